@@ -1,0 +1,32 @@
+// File access for the kit and the game, with the faults of a failed access raised as the
+// kit's run-time errors (53 "File not found", 62 "Input Past End", 70 "Permission denied",
+// 75 "Path/File access error", 76 "Path not found", 57 "Device I/O Error").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace door {
+
+// The lines of a text file. A line ends at CR LF or at LF alone; a last line without a line
+// end counts. Throws RuntimeFault when the file cannot be opened or read.
+std::vector<std::string> ReadTextLines(const std::string& path);
+// Line `number` (1-based) of `lines`; throws RuntimeFault 62 when the file has fewer.
+const std::string& LineAt(const std::vector<std::string>& lines, std::size_t number);
+// The whole file as bytes.
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+// Size in bytes, or -1 when there is no such file.
+long long FileSize(const std::string& path);
+// Creates or empties the file and writes the lines, each ended by CR LF.
+void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+// Writes `bytes` at `offset` of an existing file, leaving the rest as it is.
+void WriteBytesAt(const std::string& path, long long offset, const std::vector<std::uint8_t>& bytes);
+// Appends one line ended by CR LF, creating the file when it is missing.
+void AppendTextLine(const std::string& path, std::string_view line);
+
+// The run-time error of the last failed C library call (errno) as a kit error number.
+std::int16_t ErrorNumberFromErrno(int error);
+
+}  // namespace door

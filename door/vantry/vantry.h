@@ -1,0 +1,65 @@
+// The door kit's operations, the only way the game talks to the caller and the sysop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/vantry/kit.h"
+#include "door/vantry/state.h"
+
+namespace door {
+
+// Startup (startup.cpp).
+void StartDoor();
+void DetectAnsi();
+// Large letters from the 8x8 font on the local screen only; `fill` empty draws full blocks.
+void DrawBigText(std::string_view text, std::string_view fill, int row, int column,
+                 std::uint8_t attribute);
+
+// Output (output.cpp). Colours are the PC's: foreground 0-15, background 0-7.
+void Print(std::string_view text, int foreground, int background, int blink, int beep, int row,
+           int column, int line_end, int centre, int letter_case);
+void ClearScreen();
+void NewLines(int count);
+void PlayMusic(std::string_view music);
+void PressEnter();
+void PressEnterOrExit();
+// A pause of whole seconds, 18 ticks each, without check points.
+void Delay(int seconds);
+// -1 when the path is empty or names no existing file, else 0.
+std::int16_t FileMissing(std::string_view path);
+
+// Text on the local console only (the kit's own messages before the line is open, and the
+// error report): in the given attribute at the local cursor, `line_end` ending the line.
+void LocalPrint(std::string_view text, std::uint8_t attribute, bool line_end);
+// Waits up to `seconds`; a local key press ends it early when `key_ends_wait`.
+void LocalWait(double seconds, bool key_ends_wait);
+// The PC speaker.
+void LocalBell();
+
+// Input (input.cpp).
+void GetInput(int max_length, int time_limit);
+void CheckInactivity(float last_key);
+
+// End of a call (endcall.cpp). Neither returns.
+[[noreturn]] void EndCall(std::string_view show_thanks);
+[[noreturn]] void ReportError(std::int16_t error_number, std::int16_t location);
+// The error trap for a fault inside the kit: the big ERROR!, a pause, ReportError.
+[[noreturn]] void ErrorTrap(const RuntimeFault& fault);
+// The error text of an error number ("File not found", ...).
+std::string_view ErrorText(int error_number);
+
+// Call guards (guards.cpp).
+[[noreturn]] void CarrierLost();
+
+// Sysop status rows (door/status).
+void UpdateStatus();
+void ToggleHelpPage();
+
+// Top-ten list and text files (topten.cpp, textfile.cpp).
+void UpdateTopTen(double score);
+void OfferTopTen();
+void ShowTextFile(std::string& file_name);
+
+}  // namespace door
