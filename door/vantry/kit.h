@@ -64,7 +64,12 @@ struct Kit {
   // Sysop keys that are no trap keys, waiting for GetInput.
   std::deque<platform::PcKey> local_keys;
 
+  // Called by StartDoor once the drop file has said whether this is a local call, so the
+  // program can give the local screen and keyboard to the right terminal.
+  std::function<void(bool local_call)> on_call_kind_known;
+
   bool error_trap_armed = false;
+  bool ending = false;  // EndCall has begun: no more handlers
   bool port_opened = false;
   std::int16_t error_number = 0;  // a fault still recorded when EndCall runs
 

@@ -31,7 +31,8 @@ void Delay(int seconds);
 std::int16_t FileMissing(std::string_view path);
 
 // Text on the local console only (the kit's own messages before the line is open, and the
-// error report): in the given attribute at the local cursor, `line_end` ending the line.
+// error report) at the local cursor, `line_end` ending the line. The attribute is the PC's:
+// foreground + 16 x background, + 128 to blink.
 void LocalPrint(std::string_view text, std::uint8_t attribute, bool line_end);
 // Waits up to `seconds`; a local key press ends it early when `key_ends_wait`.
 void LocalWait(double seconds, bool key_ends_wait);
@@ -49,9 +50,14 @@ void CheckInactivity(float last_key);
 [[noreturn]] void ErrorTrap(const RuntimeFault& fault);
 // The error text of an error number ("File not found", ...).
 std::string_view ErrorText(int error_number);
+// The two forms of a VANTRY.ERR line, dated now.
+std::string ReportErrorLogLine(std::int16_t error_number, std::int16_t location);
+std::string EndCallLogLine(std::int16_t error_number);
 
 // Call guards (guards.cpp).
 [[noreturn]] void CarrierLost();
+// Sysop chat (chat.cpp), the F10 handler.
+void SysopChat();
 
 // Sysop status rows (door/status).
 void UpdateStatus();

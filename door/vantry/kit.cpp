@@ -1,0 +1,136 @@
+// The kit's run-time context: the door state and kit records, the runner that turns the ways
+// a call ends into an exit code, the call's clock, and the event queue with its check points.
+#include "door/vantry/kit.h"
+
+#include <new>
+#include <optional>
+
+#include "door/vantry/state.h"
+#include "door/vantry/vantry.h"
+
+namespace door {
+
+DoorState state;
+Kit kit;
+
+void ResetDoor(const platform::Platform& io, std::string command_line) {
+  state = DoorState{};
+  kit = Kit{};
+  kit.io = io;
+  kit.command_line = std::move(command_line);
+}
+
+int RunDoor(const std::function<void()>& body) {
+  try {
+    try {
+      body();
+      // A game that returns without ending the call still hands the BBS its drop file.
+      EndCall("N");
+    } catch (const RuntimeFault& fault) {
+      if (kit.error_trap_armed) ErrorTrap(fault);
+      throw CallEnded{kExitError};
+    } catch (const std::bad_alloc&) {
+      if (kit.error_trap_armed) ErrorTrap(RuntimeFault{7, 0});
+      throw CallEnded{kExitError};
+    }
+  } catch (const CallEnded& ended) {
+    return ended.exit_code;
+  }
+}
+
+float SecondsNow() {
+  return static_cast<float>(platform::SecondsSinceMidnight(kit.io.clock->Now()));
+}
+
+double KitSeconds() {
+  double now = platform::SecondsSinceMidnight(kit.io.clock->Now());
+  if (kit.last_seconds >= 0 && now + 3600 < kit.last_seconds) kit.day_offset += platform::kSecondsPerDay;
+  kit.last_seconds = now;
+  return kit.day_offset + now;
+}
+
+std::int16_t MinuteOfDay() {
+  platform::TimeOfDay now = kit.io.clock->Now();
+  return static_cast<std::int16_t>(now.hours * 60 + now.minutes);
+}
+
+namespace {
+
+std::optional<Event> TrapFor(const platform::PcKey& key) {
+  if (key.code != 0) return std::nullopt;
+  using namespace platform::scan;
+  switch (key.scan) {
+    case kF3: return Event::kF3;
+    case kF4: return Event::kF4;
+    case kF5: return Event::kF5;
+    case kF7: return Event::kF7;
+    case kF8: return Event::kF8;
+    case kF9: return Event::kF9;
+    case kF10: return Event::kF10;
+    default: break;
+  }
+  // Alt-X and Alt-N count under any combination of Num Lock and Caps Lock.
+  std::uint8_t shift = key.shift & ~(platform::kShiftNumLock | platform::kShiftCapsLock);
+  if (shift == platform::kShiftAlt && key.scan == kAltX) return Event::kAltX;
+  if (shift == platform::kShiftAlt && key.scan == kAltN) return Event::kAltN;
+  return std::nullopt;
+}
+
+int Index(Event event) { return static_cast<int>(event); }
+
+bool IsPending(Event event) {
+  for (Event queued : kit.pending) {
+    if (queued == event) return true;
+  }
+  return false;
+}
+
+// Notices what happened since the last check point.
+void CollectEvents() {
+  while (std::optional<platform::PcKey> key = kit.io.keyboard->ReadKey()) {
+    std::optional<Event> trap = TrapFor(*key);
+    if (trap && kit.enabled[Index(*trap)] && kit.handlers[Index(*trap)]) {
+      if (*trap == Event::kF10 && kit.f10_ignored) continue;
+      kit.pending.push_back(*trap);
+    } else {
+      kit.local_keys.push_back(*key);
+    }
+  }
+  if (kit.enabled[Index(Event::kTimeCheck)] && KitSeconds() >= kit.next_time_check) {
+    while (kit.next_time_check <= KitSeconds()) kit.next_time_check += 30;
+    if (!IsPending(Event::kTimeCheck)) kit.pending.push_back(Event::kTimeCheck);
+  }
+  if (kit.enabled[Index(Event::kCarrierLost)] && !IsPending(Event::kCarrierLost) &&
+      kit.io.line->CarrierLost()) {
+    kit.pending.push_back(Event::kCarrierLost);
+  }
+}
+
+}  // namespace
+
+void Raise(Event event) {
+  if (!IsPending(event)) kit.pending.push_back(event);
+}
+
+void CheckPoint() {
+  if (kit.ending) return;
+  CollectEvents();
+  // A handler runs to its end; its own event is held meanwhile, others may interrupt it.
+  for (std::size_t i = 0; i < kit.pending.size();) {
+    Event event = kit.pending[i];
+    if (kit.running[Index(event)] || !kit.handlers[Index(event)]) {
+      ++i;
+      continue;
+    }
+    kit.pending.erase(kit.pending.begin() + static_cast<long>(i));
+    kit.running[Index(event)] = true;
+    struct Release {
+      Event event;
+      ~Release() { kit.running[static_cast<int>(event)] = false; }
+    } release{event};
+    kit.handlers[Index(event)]();
+    i = 0;
+  }
+}
+
+}  // namespace door
