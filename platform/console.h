@@ -53,8 +53,9 @@ class Console {
   void ShowCursor(bool visible);
   // Clears the text window in the current colour and homes the cursor to its top left.
   void ClearWindow();
-  // Teletype output at the cursor: CR, LF, 29 (cursor left) and 7 (bell) act; every other
-  // byte is a glyph. A glyph in column 80 wraps to the next row; the window scrolls at its foot.
+  // Teletype output at the cursor: CR, LF, 29 (cursor left) and 7 (bell) act, NUL writes
+  // nothing; every other byte is a glyph. After a glyph in column 80 the next glyph starts the
+  // next row (a CR or LF in between makes no second line); the window scrolls at its foot.
   void Write(std::string_view text);
   void NewLine();
   // Output through DOS: ESC sequences are interpreted as ANSI.SYS would, the rest as Write().
@@ -75,11 +76,18 @@ class Console {
   void Flush();
 
  private:
+  void Teletype(std::uint8_t byte);
   void PutGlyph(std::uint8_t ch);
   void LineFeed();
   void ScrollUp();
+  void SetCell(int row, int col, Cell cell);
+  void MoveCursor(int row, int col);
+  // Blanks columns from..to of one row in the current colour.
+  void Blank(int row, int from_col, int to_col);
+  void Ring();
   void AnsiByte(std::uint8_t byte);
   void AnsiCommand(char final_byte);
+  void AnsiRendition(int code);
 
   Screen screen_{};
   Display* display_ = nullptr;
@@ -90,7 +98,9 @@ class Console {
   bool dirty_ = true;
   // ANSI interpreter state.
   enum class AnsiState { kText, kEscape, kParams } ansi_state_ = AnsiState::kText;
-  std::string ansi_params_;
+  std::string ansi_params_;     // never longer than the limit in console.cpp
+  bool ansi_overlong_ = false;  // the parameters ran past the limit: drop the sequence
+  bool ansi_reverse_ = false;   // reverse video is on (so a second 7 does not swap back)
   int saved_row_ = 1;
   int saved_col_ = 1;
 };
