@@ -1,0 +1,87 @@
+// The top-ten list of the game's best scores: its entries, the data file that keeps them
+// ("BRT1.BUL"), the plain and the coloured list files made from them, and the merge of a
+// caller's score. These are the pure parts behind UpdateTopTen and OfferTopTen (vantry.h);
+// they touch no file and no screen.
+//
+// Data file: line 1 names the plain list file, lines 2 to 11 are entries 1 to 10 as
+// "score,name". Every file is text with CR LF line ends.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace door {
+
+inline constexpr int kTopTenPlaces = 10;
+inline constexpr std::string_view kFreeName = "NO NAME";
+
+struct TopTenEntry {
+  double score = 0;
+  std::string name = std::string(kFreeName);
+  bool operator==(const TopTenEntry&) const = default;
+};
+using TopTenList = std::array<TopTenEntry, kTopTenPlaces>;
+
+struct TopTenData {
+  std::string list_name;  // the plain list file
+  TopTenList entries{};
+};
+
+// The three file names that belong to a door: `door_id` trimmed + ".BUL", + ".LCK" (the lock
+// that every read-modify-write of the top-ten files holds; it is never replaced).
+std::string TopTenDataName(std::string_view door_id);
+std::string TopTenLockName(std::string_view door_id);
+
+// One entry line of the data file: the number before the first comma (blanks ignored, 0 when
+// there is none) and everything after that comma, blanks and further commas included. A line
+// without a comma gives score 0 and an empty name.
+TopTenEntry ParseTopTenEntry(std::string_view line);
+// Line 1 and entries 1 to 10 from the lines of a data file; later lines are ignored. Throws
+// RuntimeFault 62 when there are fewer than 11 lines.
+TopTenData ParseTopTenData(const std::vector<std::string>& lines);
+// The lines of a data file as the kit creates it: `door_id` + ".BLT" and ten "0,NO NAME".
+std::vector<std::string> FreshTopTenLines(std::string_view door_id);
+
+// Merges `score` for `user_name` (compared exactly) into `list`. A score equal to a listed one
+// ranks below it; an own entry of equal or higher score is kept as it is; an own lower entry
+// is the place that the moves free, otherwise the tenth. Returns whether the list changed.
+bool MergeTopTen(TopTenList& list, double score, std::string_view user_name);
+
+// The coloured list file's name from the plain one's ("BRT1.BLT" -> "BRT1G.BLT").
+std::string ColouredListName(std::string_view plain_name);
+// A score in four places, right-aligned; one of more than four characters is written whole
+// with "%" in front ("%10000").
+std::string ScoreField(double score);
+// "Last updated on MM-DD-YYYY at HH:MM".
+std::string UpdateText(const platform::CalendarDate& date, const platform::TimeOfDay& time);
+
+// One data-file line: the kit's number text of the score, ",", the name (" 0 ,NO NAME").
+std::string TopTenDataLine(const TopTenEntry& entry);
+// The plain list's line(s) for entry `place` (1-10): the rank text " n. name" from column 11
+// (column 10 for place 10), the score in columns 60-63. When the rank text reaches column 60
+// the score cannot follow on that line: the entry then takes two lines, the rank text alone
+// and then the score at column 60 of the next line (so such a list is longer than 14 lines).
+std::vector<std::string> PlainEntryLines(int place, const TopTenEntry& entry);
+// The coloured list's line for entry `place`.
+std::string ColouredEntryLine(int place, const TopTenEntry& entry);
+
+// The whole contents of the three files, CR LF ended, for `data` under `program_title`, with
+// the update line of `date` and `time`.
+struct TopTenFiles {
+  std::string data;
+  std::string plain;
+  std::string coloured;
+};
+TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
+                         const platform::CalendarDate& date, const platform::TimeOfDay& time);
+
+// Creates the data file as UpdateTopTen starts it (`door_id` + ".BLT" and ten "0,NO NAME"
+// lines) when there is none, so that the champion screen of a board's very first call finds a
+// champion. An existing file, even a damaged one, is left as it is.
+void EnsureTopTenData();
+
+}  // namespace door

@@ -1,0 +1,215 @@
+// The player roster's record layout, its lookup rule, and the locked file access. A lookup
+// streams the file in blocks of many records and stops at the first match, so that a large
+// roster costs a few block reads rather than one read per record.
+#include "game/brt1/roster.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "door/vantry/files.h"
+#include "door/vantry/kit.h"
+#include "door/vantry/numbers.h"
+#include "platform/file_lock.h"
+
+namespace game {
+namespace {
+
+constexpr std::size_t kNameOffset = 0;
+constexpr std::size_t kHeightOffset = 25;
+constexpr std::size_t kAgeOffset = 35;
+constexpr std::size_t kNicknameOffset = 37;
+constexpr std::size_t kWeightOffset = 62;
+constexpr std::size_t kScoreOffset = 64;
+constexpr std::size_t kNameWidth = 25;
+constexpr std::size_t kBlockRecords = 1024;  // 66 KiB a read
+
+// "Bad record number": a record asked for that the roster does not have.
+constexpr std::int16_t kBadRecordNumber = 63;
+
+[[noreturn]] void FailFromErrno() {
+  throw door::RuntimeFault{door::ErrorNumberFromErrno(errno), 0};
+}
+
+template <std::size_t N>
+void PutText(RecordBytes& bytes, std::size_t offset, const FixedText<N>& text) {
+  std::memcpy(bytes.data() + offset, text.bytes.data(), N);
+}
+
+template <std::size_t N>
+void GetText(const RecordBytes& bytes, std::size_t offset, FixedText<N>& text) {
+  std::memcpy(text.bytes.data(), bytes.data() + offset, N);
+}
+
+void PutI16(RecordBytes& bytes, std::size_t offset, std::int16_t value) {
+  auto bits = static_cast<std::uint16_t>(value);
+  bytes[offset] = static_cast<std::uint8_t>(bits & 0xFF);
+  bytes[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+std::int16_t GetI16(const RecordBytes& bytes, std::size_t offset) {
+  auto bits = static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  return static_cast<std::int16_t>(bits);
+}
+
+// The stored name with trailing blanks removed equals `key` (which holds at most 25 characters).
+bool NameMatches(const std::uint8_t* record, std::string_view key) {
+  if (std::memcmp(record + kNameOffset, key.data(), key.size()) != 0) return false;
+  for (std::size_t i = key.size(); i < kNameWidth; ++i) {
+    if (record[kNameOffset + i] != ' ') return false;
+  }
+  return true;
+}
+
+std::unique_ptr<platform::FileLock> LockRoster(const std::string& path) {
+  try {
+    return std::make_unique<platform::FileLock>(path);
+  } catch (const std::system_error& error) {
+    throw door::RuntimeFault{door::ErrorNumberFromErrno(error.code().value()), 0};
+  }
+}
+
+}  // namespace
+
+RecordBytes EncodeRecord(const PlayerRecord& record) {
+  RecordBytes bytes{};
+  PutText(bytes, kNameOffset, record.name);
+  PutText(bytes, kHeightOffset, record.height);
+  PutText(bytes, kAgeOffset, record.age);
+  PutText(bytes, kNicknameOffset, record.nickname);
+  PutI16(bytes, kWeightOffset, record.weight);
+  PutI16(bytes, kScoreOffset, record.score);
+  return bytes;
+}
+
+PlayerRecord DecodeRecord(const RecordBytes& bytes) {
+  PlayerRecord record;
+  GetText(bytes, kNameOffset, record.name);
+  GetText(bytes, kHeightOffset, record.height);
+  GetText(bytes, kAgeOffset, record.age);
+  GetText(bytes, kNicknameOffset, record.nickname);
+  record.weight = GetI16(bytes, kWeightOffset);
+  record.score = GetI16(bytes, kScoreOffset);
+  return record;
+}
+
+std::string RosterKey(std::string_view user_name) {
+  return door::TrimRight(door::UpperCase(user_name.substr(0, kNameWidth)));
+}
+
+void UpperCaseNames(PlayerRecord& record) {
+  record.name.Set(door::UpperCase(record.name.Text()));
+  record.nickname.Set(door::UpperCase(record.nickname.Text()));
+}
+
+std::int16_t AddScore(std::int16_t score, int points) {
+  return door::ClampI16(static_cast<long long>(score) + points);
+}
+
+Roster::Roster(std::string path) : path_(std::move(path)), lock_(LockRoster(path_)) {
+  // The lock has created the file when it was missing.
+  file_ = std::fopen(path_.c_str(), "r+b");
+  if (file_ == nullptr) FailFromErrno();
+}
+
+Roster::~Roster() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::int32_t Roster::Count() {
+  if (std::fseek(file_, 0, SEEK_END) != 0) FailFromErrno();
+  long length = std::ftell(file_);
+  if (length < 0) FailFromErrno();
+  return static_cast<std::int32_t>(static_cast<std::size_t>(length) / kRecordSize);
+}
+
+std::optional<Roster::Found> Roster::Lookup(std::string_view user_name) {
+  std::string key = RosterKey(user_name);
+  std::int32_t count = Count();
+  if (std::fseek(file_, 0, SEEK_SET) != 0) FailFromErrno();
+  std::vector<std::uint8_t> block(kBlockRecords * kRecordSize);
+  for (std::int32_t first = 1; first <= count;) {
+    std::size_t wanted =
+        std::min<std::size_t>(kBlockRecords, static_cast<std::size_t>(count - first + 1));
+    std::size_t got = std::fread(block.data(), kRecordSize, wanted, file_);
+    if (got < wanted && std::ferror(file_)) FailFromErrno();
+    for (std::size_t i = 0; i < got; ++i) {
+      const std::uint8_t* bytes = block.data() + i * kRecordSize;
+      if (!NameMatches(bytes, key)) continue;
+      RecordBytes record{};
+      std::memcpy(record.data(), bytes, kRecordSize);
+      return Found{first + static_cast<std::int32_t>(i), DecodeRecord(record)};
+    }
+    if (got < wanted) break;  // the file shrank under us: nothing more to read
+    first += static_cast<std::int32_t>(got);
+  }
+  return std::nullopt;
+}
+
+PlayerRecord Roster::Read(std::int32_t number) {
+  if (number < 1 || number > Count()) throw door::RuntimeFault{kBadRecordNumber, 0};
+  if (std::fseek(file_, static_cast<long>(number - 1) * static_cast<long>(kRecordSize), SEEK_SET) !=
+      0) {
+    FailFromErrno();
+  }
+  RecordBytes bytes{};
+  if (std::fread(bytes.data(), kRecordSize, 1, file_) != 1) {
+    if (std::ferror(file_)) FailFromErrno();
+    throw door::RuntimeFault{62, 0};  // "Input Past End"
+  }
+  return DecodeRecord(bytes);
+}
+
+void Roster::Write(std::int32_t number, const PlayerRecord& record) {
+  // Never past the end: a record is rewritten in place or appended, nothing else.
+  if (number < 1 || number > Count() + 1) throw door::RuntimeFault{kBadRecordNumber, 0};
+  if (std::fseek(file_, static_cast<long>(number - 1) * static_cast<long>(kRecordSize), SEEK_SET) !=
+      0) {
+    FailFromErrno();
+  }
+  RecordBytes bytes = EncodeRecord(record);
+  if (std::fwrite(bytes.data(), kRecordSize, 1, file_) != 1) FailFromErrno();
+  // Out to the file before the lock goes, so the next node reads it.
+  if (std::fflush(file_) != 0) FailFromErrno();
+}
+
+std::int32_t Roster::Append(const PlayerRecord& record) {
+  std::int32_t number = Count() + 1;
+  Write(number, record);
+  return number;
+}
+
+std::optional<Roster::Found> FindPlayer(std::string_view user_name) {
+  Roster roster;
+  return roster.Lookup(user_name);
+}
+
+std::int32_t EnrolPlayer(PlayerRecord record) {
+  UpperCaseNames(record);
+  Roster roster;
+  if (auto found = roster.Lookup(record.name.Text())) return found->number;
+  return roster.Append(record);
+}
+
+std::optional<PlayerRecord> UpdatePlayer(std::string_view user_name,
+                                         const std::function<void(PlayerRecord&)>& change) {
+  Roster roster;
+  std::optional<Roster::Found> found = roster.Lookup(user_name);
+  if (!found) return std::nullopt;
+  change(found->record);
+  UpperCaseNames(found->record);
+  roster.Write(found->number, found->record);
+  return found->record;
+}
+
+std::optional<std::int16_t> AddWinScore(std::string_view user_name) {
+  std::optional<PlayerRecord> written = UpdatePlayer(
+      user_name, [](PlayerRecord& record) { record.score = AddScore(record.score, kWinPoints); });
+  if (!written) return std::nullopt;
+  return written->score;
+}
+
+}  // namespace game

@@ -1,0 +1,238 @@
+// The player roster: the 66-byte record layout, the lookup rule, appending and rewriting in
+// place, the score held at 32767, and two processes enrolling and winning at once.
+#include "game/brt1/roster.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "door/vantry/kit.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+PlayerRecord Player(std::string_view name, std::string_view nickname = "THE HAMMER",
+                    std::int16_t weight = kStartWeight, std::int16_t score = 0) {
+  PlayerRecord record;
+  record.name.Set(name);
+  record.height.Set("5'11''");
+  record.age.Set("30");
+  record.nickname.Set(nickname);
+  record.weight = weight;
+  record.score = score;
+  return record;
+}
+
+TEST(PlayerRecordLayout, BytesAtTheirOffsets) {
+  PlayerRecord record = Player("JOHN SMITH", "THE HAMMER", 205, 300);
+  RecordBytes bytes = EncodeRecord(record);
+  std::string text(bytes.begin(), bytes.begin() + 62);
+  EXPECT_EQ(text,
+            "JOHN SMITH               "    // name, 25
+            "5'11''    "                   // height, 10
+            "30"                           // age, 2
+            "THE HAMMER               ");  // nickname, 25
+  EXPECT_EQ(bytes[62], 0xCD);              // 205, low byte first
+  EXPECT_EQ(bytes[63], 0x00);
+  EXPECT_EQ(bytes[64], 0x2C);  // 300 = 0x012C
+  EXPECT_EQ(bytes[65], 0x01);
+  EXPECT_EQ(DecodeRecord(bytes), record);
+
+  record.score = -2;
+  record.weight = 32767;
+  bytes = EncodeRecord(record);
+  EXPECT_EQ(bytes[62], 0xFF);
+  EXPECT_EQ(bytes[63], 0x7F);
+  EXPECT_EQ(bytes[64], 0xFE);
+  EXPECT_EQ(bytes[65], 0xFF);
+  EXPECT_EQ(DecodeRecord(bytes), record);
+}
+
+TEST(PlayerRecordLayout, TextsAreCutAndPadded) {
+  PlayerRecord record;
+  record.nickname.Set(std::string(30, 'x'));
+  record.height.Set("1234567890");
+  EXPECT_EQ(record.nickname.Text(), std::string(25, 'x'));
+  EXPECT_EQ(record.height.Text(), "1234567890");
+  EXPECT_EQ(record.age.Text(), "  ");
+  UpperCaseNames(record);
+  EXPECT_EQ(record.nickname.Text(), std::string(25, 'X'));
+  record.name.Set("  a b  ");
+  EXPECT_EQ(record.name.Trimmed(), "  a b");
+}
+
+TEST(PlayerScore, HeldAt32767) {
+  const std::pair<std::int16_t, std::int16_t> cases[] = {
+      {0, 500}, {32000, 32500}, {32267, 32767}, {32268, 32767}, {32767, 32767}, {-600, -100}};
+  for (const auto& [before, after] : cases) EXPECT_EQ(AddScore(before, 500), after) << before;
+}
+
+class RosterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/roster_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  static std::string Slurp() {
+    std::ifstream in(std::string(kRosterFile), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path dir_, old_dir_;
+};
+
+TEST_F(RosterTest, LookupRule) {
+  {
+    Roster roster;
+    for (const char* name :
+         {"JOHN SMITH", " JANE DOE", "JANE DOE", "ABCDEFGHIJKLMNOPQRSTUVWXY", "JOHN SMITH", ""}) {
+      roster.Append(Player(name));
+    }
+  }
+  struct Case {
+    const char* user_name;
+    std::int32_t number;  // 0: not found
+  };
+  const Case cases[] = {
+      {"John Smith", 1},     // compared in upper case; the first match wins
+      {"JOHN SMITH   ", 1},  // trailing blanks do not count
+      {" Jane Doe", 2},      // leading blanks do
+      {"jane doe", 3},
+      {"  Jane Doe", 0},
+      {"John", 0},
+      {"John Smiths", 0},
+      {"abcdefghijklmnopqrstuvwxyZ and more", 4},  // a longer name by its first 25
+      {"ABCDEFGHIJKLMNOPQRSTUVWX", 0},
+      {"   ", 6},
+  };
+  Roster roster;
+  EXPECT_EQ(roster.Count(), 6);
+  for (const Case& c : cases) {
+    std::optional<Roster::Found> found = roster.Lookup(c.user_name);
+    EXPECT_EQ(found ? found->number : 0, c.number) << '"' << c.user_name << '"';
+    if (found) {
+      EXPECT_EQ(found->record, roster.Read(found->number)) << c.user_name;
+    }
+  }
+}
+
+TEST_F(RosterTest, LookupAcrossManyBlocksIgnoresATornTail) {
+  {
+    Roster roster;
+    for (int i = 1; i <= 3000; ++i) roster.Append(Player("PLAYER " + std::to_string(i)));
+  }
+  std::ofstream(std::string(kRosterFile), std::ios::binary | std::ios::app) << "PLAYER 3001";
+  Roster roster;
+  EXPECT_EQ(roster.Count(), 3000);
+  for (int number : {1, 1024, 1025, 2048, 2049, 2999, 3000}) {
+    std::optional<Roster::Found> found = roster.Lookup("Player " + std::to_string(number));
+    ASSERT_TRUE(found) << number;
+    EXPECT_EQ(found->number, number);
+    EXPECT_EQ(found->record.name.Trimmed(), "PLAYER " + std::to_string(number));
+  }
+  EXPECT_FALSE(roster.Lookup("PLAYER 3001"));
+}
+
+TEST_F(RosterTest, AppendAndRewriteInPlace) {
+  EXPECT_FALSE(fs::exists(std::string(kRosterFile)));
+  EXPECT_FALSE(FindPlayer("Nobody"));
+  EXPECT_TRUE(fs::exists(std::string(kRosterFile)));  // opening created it, empty
+  EXPECT_EQ(fs::file_size(std::string(kRosterFile)), 0u);
+
+  EXPECT_EQ(EnrolPlayer(Player("Ann Lee", "killer")), 1);
+  EXPECT_EQ(EnrolPlayer(Player("Bob Ray", "tank")), 2);
+  // The same caller again (another node got there first): no second record.
+  EXPECT_EQ(EnrolPlayer(Player("ANN LEE", "other")), 1);
+  std::string before = Slurp();
+  ASSERT_EQ(before.size(), 2 * kRecordSize);
+  EXPECT_EQ(before.substr(0, 25), "ANN LEE                  ");
+  EXPECT_EQ(before.substr(37, 25), "KILLER                   ");
+
+  std::optional<PlayerRecord> written = UpdatePlayer("bob ray", [](PlayerRecord& record) {
+    record.weight = 250;
+    record.nickname.Set("Big tank");
+  });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->nickname.Trimmed(), "BIG TANK");
+  std::string after = Slurp();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, kRecordSize), before.substr(0, kRecordSize));  // record 1 untouched
+  EXPECT_EQ(DecodeRecord([&] {
+              RecordBytes bytes{};
+              std::copy(after.begin() + kRecordSize, after.end(), bytes.begin());
+              return bytes;
+            }()),
+            *written);
+
+  EXPECT_FALSE(UpdatePlayer("Carl", [](PlayerRecord& record) { record.score = 1; }));
+  EXPECT_EQ(Slurp(), after);
+
+  Roster roster;
+  for (std::int32_t number : {0, 4, -1}) {
+    EXPECT_THROW(roster.Write(number, Player("X")), door::RuntimeFault) << number;
+  }
+  EXPECT_THROW(roster.Read(3), door::RuntimeFault);
+}
+
+TEST_F(RosterTest, AWinAddsFiveHundredUpTo32767) {
+  EnrolPlayer(Player("Ann Lee", "killer", 260, 32000));
+  EXPECT_EQ(AddWinScore("Ann Lee"), 32500);
+  EXPECT_EQ(AddWinScore("Ann Lee"), 32767);
+  EXPECT_EQ(AddWinScore("ann lee"), 32767);
+  std::optional<Roster::Found> found = FindPlayer("ANN LEE");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->record, Player("ANN LEE", "KILLER", 260, 32767));
+  EXPECT_FALSE(AddWinScore("Bob"));
+}
+
+// Two nodes at once: enrolments never share a record and no win is lost.
+TEST_F(RosterTest, TwoProcessesEnrolAndWinWithoutLosingAnything) {
+  EnrolPlayer(Player("SHARED"));
+  auto work = [](const std::string& prefix) {
+    for (int i = 0; i < 30; ++i) {
+      EnrolPlayer(Player(prefix + std::to_string(i)));
+      AddWinScore("shared");
+    }
+  };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    try {
+      work("CHILD ");
+    } catch (...) {
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  work("PARENT ");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  Roster roster;
+  ASSERT_EQ(roster.Count(), 61);
+  std::set<std::string> names;
+  for (std::int32_t number = 1; number <= roster.Count(); ++number) {
+    names.insert(roster.Read(number).name.Trimmed());
+  }
+  EXPECT_EQ(names.size(), 61u);
+  EXPECT_EQ(roster.Lookup("SHARED")->record.score, 60 * 500);
+}
+
+}  // namespace
+}  // namespace game

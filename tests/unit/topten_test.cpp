@@ -1,0 +1,363 @@
+// The top-ten list: the merge of a score, the data-file reader, the G rule, the "####" form and
+// the three files that UpdateTopTen writes, byte for byte.
+#include "door/vantry/topten.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+
+#include "door/vantry/kit.h"
+#include "door/vantry/state.h"
+#include "door/vantry/vantry.h"
+
+namespace door {
+namespace {
+
+namespace fs = std::filesystem;
+
+TopTenList ListOf(std::vector<TopTenEntry> entries) {
+  TopTenList list{};
+  for (std::size_t i = 0; i < entries.size(); ++i) list[i] = entries[i];
+  return list;
+}
+
+TEST(TopTenMerge, Cases) {
+  const TopTenList ladder = ListOf({{4000, "A"},
+                                    {3000, "B"},
+                                    {2500, "C"},
+                                    {2000, "D"},
+                                    {1500, "E"},
+                                    {1200, "F"},
+                                    {1000, "Me"},
+                                    {800, "G"},
+                                    {700, "H"},
+                                    {600, "I"}});
+  struct Case {
+    const char* what;
+    TopTenList before;
+    double score;
+    const char* user;
+    TopTenList after;
+  };
+  const Case cases[] = {
+      {"own place 4 rises to 1500 below 2000: nothing else moves",
+       ListOf({{5000, "A"}, {3000, "B"}, {2000, "C"}, {1000, "Me"}, {900, "D"}}), 1500, "Me",
+       ListOf({{5000, "A"}, {3000, "B"}, {2000, "C"}, {1500, "Me"}, {900, "D"}})},
+      {"own place 7 rises to 3500: places 2-6 move down, the old entry is overwritten", ladder,
+       3500, "Me",
+       ListOf({{4000, "A"},
+               {3500, "Me"},
+               {3000, "B"},
+               {2500, "C"},
+               {2000, "D"},
+               {1500, "E"},
+               {1200, "F"},
+               {800, "G"},
+               {700, "H"},
+               {600, "I"}})},
+      {"equal to the tenth does not enter", ladder, 600, "New", ladder},
+      {"a tie ranks below the listed score; the tenth drops out", ladder, 2500, "New",
+       ListOf({{4000, "A"},
+               {3000, "B"},
+               {2500, "C"},
+               {2500, "New"},
+               {2000, "D"},
+               {1500, "E"},
+               {1200, "F"},
+               {1000, "Me"},
+               {800, "G"},
+               {700, "H"}})},
+      {"own higher entry is not lowered", ladder, 900, "Me", ladder},
+      {"own equal entry is not duplicated", ladder, 1000, "Me", ladder},
+      {"names are compared exactly: other case is another caller", ladder, 900, "ME",
+       ListOf({{4000, "A"},
+               {3000, "B"},
+               {2500, "C"},
+               {2000, "D"},
+               {1500, "E"},
+               {1200, "F"},
+               {1000, "Me"},
+               {900, "ME"},
+               {800, "G"},
+               {700, "H"}})},
+      {"fresh list: a positive score takes place 1", TopTenList{}, 500, "John Smith",
+       ListOf({{500, "John Smith"}})},
+      {"a loss changes nothing", TopTenList{}, 0, "John Smith", TopTenList{}},
+  };
+  for (const Case& c : cases) {
+    TopTenList list = c.before;
+    bool changed = MergeTopTen(list, c.score, c.user);
+    EXPECT_EQ(list, c.after) << c.what;
+    EXPECT_EQ(changed, c.after != c.before) << c.what;
+  }
+}
+
+TEST(TopTenDataFile, EntryLines) {
+  struct Case {
+    const char* line;
+    double score;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"0,NO NAME", 0, "NO NAME"},
+      {" 1500 ,John Smith", 1500, "John Smith"},
+      {"12,Smith, John, Jr.", 12, "Smith, John, Jr."},  // the first comma ends the score
+      {" ,  padded name ", 0, "  padded name "},        // blanks of the name are kept
+      {" 1 500 ,X", 1500, "X"},                         // blanks in the number are ignored
+      {"-20,Y", -20, "Y"},
+      {"abc,Z", 0, "Z"},
+      {"no comma at all", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    TopTenEntry entry = ParseTopTenEntry(c.line);
+    EXPECT_EQ(entry.score, c.score) << c.line;
+    EXPECT_EQ(entry.name, c.name) << c.line;
+  }
+}
+
+TEST(TopTenDataFile, NeedsElevenLinesAndIgnoresMore) {
+  std::vector<std::string> lines = FreshTopTenLines("BRT1");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "BRT1.BLT");
+  EXPECT_EQ(lines[10], "0,NO NAME");
+  lines.push_back("99999,Ignored");
+  TopTenData data = ParseTopTenData(lines);
+  EXPECT_EQ(data.list_name, "BRT1.BLT");
+  EXPECT_EQ(data.entries, TopTenList{});
+  lines.resize(10);
+  try {
+    ParseTopTenData(lines);
+    ADD_FAILURE() << "ten lines were accepted";
+  } catch (const RuntimeFault& fault) {
+    EXPECT_EQ(fault.error_number, 62);
+  }
+}
+
+TEST(TopTenNames, GRule) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"BRT1.BLT", "BRT1G.BLT"},
+      {"TOPTEN.BLT", "TOPTENG.BLT"},
+      {"TOPSCORE.BLT", "TOPSCORG.BLT"},
+      {"TOPTEN", "TOPTENG"},
+      {"TOPSCORE", "TOPSCORG"},
+      {"LONGERNAME", "LONGERNG"},
+      {"TOPSCORES.LST", "TOPSCORG.LST"},
+      {"ABCDEFG.X", "ABCDEFGG.X"},
+      {".BLT", "G.BLT"},
+      {"A.B.C", "AG.B.C"},
+  };
+  for (const auto& [plain, coloured] : cases) EXPECT_EQ(ColouredListName(plain), coloured) << plain;
+  EXPECT_EQ(TopTenDataName(" BRT1 "), "BRT1.BUL");
+  EXPECT_EQ(TopTenLockName("BRT1"), "BRT1.LCK");
+}
+
+TEST(TopTenLines, ScoreFieldAndLongNames) {
+  const std::pair<double, const char*> scores[] = {
+      {0, "   0"},  {1500, "1500"},    {9999, "9999"},    {10000, "%10000"},
+      {-5, "  -5"}, {-1000, "%-1000"}, {32767, "%32767"}, {12.5, "  13"},
+  };
+  for (const auto& [score, text] : scores) EXPECT_EQ(ScoreField(score), text) << score;
+
+  // Rank text up to column 59: the score still stands in columns 60-63 of the same line.
+  std::string name45(45, 'N');
+  EXPECT_EQ(PlainEntryLines(1, {1500, name45}),
+            std::vector<std::string>{std::string(10, ' ') + " 1. " + name45 + "1500"});
+  // Rank text reaching column 60: the score moves to column 60 of a line of its own.
+  std::string name46(46, 'N');
+  EXPECT_EQ(PlainEntryLines(1, {10000, name46}),
+            (std::vector<std::string>{std::string(10, ' ') + " 1. " + name46,
+                                      std::string(59, ' ') + "%10000"}));
+  EXPECT_EQ(ColouredEntryLine(2, {10000, name46}),
+            "\x1b[1;36;40m\x1b[11C 2. " + name46 + "\x1b[1;36;40m\x1b[-1C%10000");
+  // Place 10 starts one column further left, so that the dots line up.
+  EXPECT_EQ(PlainEntryLines(10, {0, "NO NAME"}),
+            std::vector<std::string>{std::string(9, ' ') + " 10. NO NAME" + std::string(38, ' ') +
+                                     "   0"});
+}
+
+// UpdateTopTen and its files, in a folder of their own, with a clock and a keyboard that
+// the test sets.
+class FixedClock : public platform::Clock {
+ public:
+  platform::TimeOfDay now{10, 5, 30, 0};
+  platform::CalendarDate today{1993, 12, 24};
+  platform::TimeOfDay Now() const override { return now; }
+  platform::CalendarDate Today() const override { return today; }
+};
+
+class NoKeys : public platform::Keyboard {
+ public:
+  std::optional<platform::PcKey> ReadKey() override { return std::nullopt; }
+};
+
+class UpdateTopTenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/topten_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    platform::Platform io;
+    io.clock = &clock_;
+    io.keyboard = &keys_;
+    ResetDoor(io, "");
+    state.door_id = "BRT1";
+    state.program_title = "Brawlton";
+    state.user_name = "John Smith";
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  FixedClock clock_;
+  NoKeys keys_;
+  fs::path dir_, old_dir_;
+};
+
+std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+
+TEST_F(UpdateTopTenTest, FreshListAndOneScoreGiveTheThreeFilesExactly) {
+  UpdateTopTen(1500);
+
+  std::string data = "BRT1.BLT\r\n 1500 ,John Smith\r\n";
+  for (int i = 0; i < 9; ++i) data += " 0 ,NO NAME\r\n";
+  EXPECT_EQ(Slurp("BRT1.BUL"), data);
+
+  std::string rule(79, '=');
+  std::string plain = Blanks(28) + "Brawlton Top Ten Scores\r\n" + Blanks(22) +
+                      "Last updated on 12-24-1993 at 10:05\r\n" + rule + "\r\n" + Blanks(10) +
+                      " 1. John Smith" + Blanks(35) + "1500\r\n";
+  for (int n = 2; n <= 9; ++n) {
+    plain += Blanks(10) + " " + std::to_string(n) + ". NO NAME" + Blanks(41) + "0\r\n";
+  }
+  plain += Blanks(9) + " 10. NO NAME" + Blanks(41) + "0\r\n" + rule + "\r\n";
+  EXPECT_EQ(Slurp("BRT1.BLT"), plain);
+
+  std::string yellow_rule = "\x1b[1;33;40m" + std::string(79, '\xCD') + "\r\n";
+  std::string coloured =
+      "\x1b[1;37;40m\x1b[28CBrawlton Top Ten Scores\r\n"
+      "\x1b[1;32;40m\x1b[22CLast updated on 12-24-1993 at 10:05\r\n" +
+      yellow_rule + "\x1b[1;31;40m\x1b[11C 1. John Smith\x1b[1;31;40m\x1b[35C1500\r\n";
+  for (int n = 2; n <= 9; ++n) {
+    coloured +=
+        "\x1b[1;36;40m\x1b[11C " + std::to_string(n) + ". NO NAME\x1b[1;36;40m\x1b[38C   0\r\n";
+  }
+  coloured += "\x1b[1;36;40m\x1b[10C 10. NO NAME\x1b[1;36;40m\x1b[38C   0\r\n" + yellow_rule;
+  EXPECT_EQ(Slurp("BRT1G.BLT"), coloured);
+
+  EXPECT_EQ(state.top_ten_list_name, "BRT1.BLT");
+  // Only the three files and the lock are left: no temporary files.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"BRT1.BLT", "BRT1.BUL", "BRT1.LCK", "BRT1G.BLT"}));
+}
+
+TEST_F(UpdateTopTenTest, ALossRewritesOnlyTheUpdateLine) {
+  UpdateTopTen(1500);
+  std::string data = Slurp("BRT1.BUL");
+  std::string plain = Slurp("BRT1.BLT");
+  clock_.now = {23, 59, 0, 0};
+  UpdateTopTen(0);
+  EXPECT_EQ(Slurp("BRT1.BUL"), data);
+  std::string expected = plain;
+  std::string old_update = "10:05";
+  expected.replace(expected.find(old_update), old_update.size(), "23:59");
+  EXPECT_EQ(Slurp("BRT1.BLT"), expected);
+}
+
+TEST_F(UpdateTopTenTest, ADamagedDataFileIsStartedAfresh) {
+  Put("BRT1.BUL", "BRT1.BLT\r\n");  // 10 bytes: kept, but only one line
+  try {
+    UpdateTopTen(1500);
+    ADD_FAILURE() << "a one-line data file was accepted";
+  } catch (const RuntimeFault& fault) {
+    EXPECT_EQ(fault.error_number, 62);
+  }
+  EXPECT_EQ(Slurp("BRT1.BUL"), "BRT1.BLT\r\n");  // untouched by the failed update
+  EXPECT_FALSE(fs::exists("BRT1.BLT"));
+
+  Put("BRT1.BUL", "XXXX.BLT\r");  // 9 bytes: damaged
+  UpdateTopTen(1500);
+  EXPECT_EQ(Slurp("BRT1.BUL").substr(0, 29), "BRT1.BLT\r\n 1500 ,John Smith\r\n");
+}
+
+TEST_F(UpdateTopTenTest, TheFirstLineNamesTheListFiles) {
+  std::string data = "TOPTEN.BLT\r\n 4000 ,Ann\r\n";
+  for (int i = 0; i < 9; ++i) data += "0,NO NAME\r\n";
+  data += "this twelfth line is lost\r\n";
+  Put("BRT1.BUL", data);
+  UpdateTopTen(2000);
+  EXPECT_EQ(state.top_ten_list_name, "TOPTEN.BLT");
+  EXPECT_TRUE(fs::exists("TOPTEN.BLT"));
+  EXPECT_TRUE(fs::exists("TOPTENG.BLT"));
+  EXPECT_FALSE(fs::exists("BRT1.BLT"));
+  std::string expected = "TOPTEN.BLT\r\n 4000 ,Ann\r\n 2000 ,John Smith\r\n";
+  for (int i = 0; i < 8; ++i) expected += " 0 ,NO NAME\r\n";
+  EXPECT_EQ(Slurp("BRT1.BUL"), expected);
+}
+
+TEST_F(UpdateTopTenTest, EnsureTopTenDataCreatesOnlyAMissingFile) {
+  EnsureTopTenData();
+  std::string created = "BRT1.BLT\r\n";
+  for (int i = 0; i < 10; ++i) created += "0,NO NAME\r\n";
+  EXPECT_EQ(Slurp("BRT1.BUL"), created);
+  Put("BRT1.BUL", "short");
+  EnsureTopTenData();
+  EXPECT_EQ(Slurp("BRT1.BUL"), "short");
+}
+
+// Two nodes updating at once: every score that belongs in the list ends up in it.
+TEST_F(UpdateTopTenTest, TwoProcessesLoseNoUpdate) {
+  auto play = [](const std::string& prefix, int base) {
+    for (int i = 1; i <= 5; ++i) {
+      state.user_name = prefix + std::to_string(i);
+      UpdateTopTen(base + 1000 * i);
+    }
+  };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    try {
+      play("Child ", 500);
+    } catch (...) {
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  play("Parent ", 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  std::ifstream in("BRT1.BUL", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+  TopTenData data = ParseTopTenData(lines);
+  TopTenList expected{};
+  for (int i = 5; i >= 1; --i) {
+    expected[2 * (5 - i)] = {500.0 + 1000 * i, "Child " + std::to_string(i)};
+    expected[2 * (5 - i) + 1] = {1000.0 * i, "Parent " + std::to_string(i)};
+  }
+  EXPECT_EQ(data.entries, expected);
+}
+
+}  // namespace
+}  // namespace door
