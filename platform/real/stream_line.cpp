@@ -1,0 +1,100 @@
+// The stream line: an input buffer filled by non-blocking reads, complete writes, and the
+// carrier watch over the descriptors and the hang-up signals.
+#include "platform/real/stream_line.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/real/fd_io.h"
+#include "platform/real/signals.h"
+#include "platform/real/terminal_mode.h"
+
+namespace platform::real {
+namespace {
+
+// A modem line: a real serial port that honours DCD. Pseudo-terminals and sockets have no
+// modem signals.
+bool HasModemSignals(int fd) {
+  struct termios settings {};
+  if (tcgetattr(fd, &settings) != 0 || (settings.c_cflag & CLOCAL) != 0) return false;
+  int status = 0;
+  return ioctl(fd, TIOCMGET, &status) == 0;
+}
+
+bool DcdLow(int fd) {
+  int status = 0;
+  return ioctl(fd, TIOCMGET, &status) == 0 && (status & TIOCM_CD) == 0;
+}
+
+}  // namespace
+
+StreamLine::StreamLine(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+
+StreamLine::~StreamLine() { Close(); }
+
+void StreamLine::Open() {
+  if (open_) return;
+  open_ = true;
+  raw_ = EnterRawMode(input_fd_, RawMode::kLine);
+  modem_ = raw_ && HasModemSignals(input_fd_);
+}
+
+void StreamLine::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (raw_) LeaveRawMode(input_fd_);
+  raw_ = false;
+}
+
+void StreamLine::Purge() {
+  head_ = tail_ = 0;
+  if (!open_ || lost_) return;
+  if (raw_) {
+    tcflush(input_fd_, TCIFLUSH);
+    return;
+  }
+  // A socket or pipe: read away what has arrived, within the buffer's bounds each time.
+  for (int rounds = 0; rounds < 64 && !lost_; ++rounds) {
+    Fill();
+    if (!Buffered()) break;
+    head_ = tail_ = 0;
+  }
+}
+
+void StreamLine::Fill() {
+  if (Buffered() || !open_ || lost_) return;
+  head_ = tail_ = 0;
+  std::size_t got = 0;
+  IoResult result = ReadSome(input_fd_, buffer_.data(), buffer_.size(), &got);
+  if (result == IoResult::kClosed) Lose();
+  tail_ = got;
+}
+
+bool StreamLine::ByteWaiting() {
+  Fill();
+  return Buffered();
+}
+
+std::uint8_t StreamLine::ReadByte() {
+  if (!ByteWaiting()) return 0;
+  return buffer_[head_++];
+}
+
+void StreamLine::Send(std::string_view bytes) {
+  // The write itself finds a closed peer; only the hang-up signal is looked at first.
+  if (bytes.empty() || lost_ || HangupSignalled()) {
+    if (!bytes.empty()) Lose();
+    return;
+  }
+  IoResult result = WriteAll(output_fd_, bytes, kSendStallSeconds, true);
+  if (result != IoResult::kOk) Lose();
+}
+
+bool StreamLine::CarrierLost() {
+  if (lost_) return true;
+  if (HangupSignalled() || PollHungUp(input_fd_) || (modem_ && DcdLow(input_fd_))) Lose();
+  return lost_;
+}
+
+}  // namespace platform::real

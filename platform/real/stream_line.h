@@ -1,0 +1,56 @@
+// The caller's line on descriptors inherited from the BBS: stdin and stdout for a door on a
+// pseudo-terminal, or one socket for both. A terminal is put in raw mode while the line is
+// open and put back exactly on Close(), which never closes the descriptors or hangs up, so the
+// port refresh of the input wait is harmless. Every way a caller can vanish (end of file, EIO,
+// reset, broken pipe, POLLHUP, DCD low on a modem line, SIGHUP or SIGTERM) makes CarrierLost()
+// true for good.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/line.h"
+
+namespace platform::real {
+
+class StreamLine : public Line {
+ public:
+  // The descriptors stay the BBS's: the line never closes them.
+  StreamLine(int input_fd, int output_fd);
+  ~StreamLine() override;
+
+  void Open() override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  void Purge() override;
+  bool ByteWaiting() override;
+  std::uint8_t ReadByte() override;
+  void Send(std::string_view bytes) override;
+  bool CarrierLost() override;
+
+  // For the waiter: the descriptor the caller's bytes arrive on, and whether bytes already
+  // read from it wait in the line's own buffer.
+  int input_fd() const { return input_fd_; }
+  bool Buffered() const { return head_ < tail_; }
+
+  // A caller who takes no byte for this long counts as gone.
+  static constexpr double kSendStallSeconds = 60.0;
+
+ private:
+  void Fill();
+  void Lose() { lost_ = true; }
+
+  int input_fd_;
+  int output_fd_;
+  bool open_ = false;
+  bool raw_ = false;  // the input terminal is in raw mode on our account
+  bool lost_ = false;
+  bool modem_ = false;  // DCD is watched
+  std::array<std::uint8_t, 4096> buffer_{};
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
+}  // namespace platform::real

@@ -1,0 +1,46 @@
+// The terminal keyboard: non-blocking reads fed to the key decoder with the monotonic time.
+#include "platform/real/terminal_keyboard.h"
+
+#include <cstdint>
+
+#include "platform/real/fd_io.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/terminal_mode.h"
+
+namespace platform::real {
+
+TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd), gone_(fd < 0) {}
+
+TerminalKeyboard::~TerminalKeyboard() { Close(); }
+
+void TerminalKeyboard::Open() {
+  if (open_ || gone_) return;
+  open_ = true;
+  raw_ = EnterRawMode(fd_, RawMode::kConsole);
+}
+
+void TerminalKeyboard::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (raw_) LeaveRawMode(fd_);
+  raw_ = false;
+}
+
+void TerminalKeyboard::Pump() {
+  double now = MonotonicSeconds();
+  // Only read when every decoded key has been taken, so the decoder's queue never overflows.
+  if (!gone_ && !decoder_.Ready()) {
+    std::uint8_t bytes[32];
+    std::size_t got = 0;
+    if (ReadSome(fd_, bytes, sizeof bytes, &got) == IoResult::kClosed) gone_ = true;
+    for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], now);
+  }
+  decoder_.Settle(now);
+}
+
+std::optional<PcKey> TerminalKeyboard::ReadKey() {
+  Pump();
+  return decoder_.Poll(MonotonicSeconds());
+}
+
+}  // namespace platform::real

@@ -1,0 +1,186 @@
+// The terminal display's renderer: its bytes, fed to a terminal emulator (libvterm, UTF-8),
+// must leave exactly the console's grid on the screen (glyph, colours, blink) with the cursor
+// where the console has it; and a frame redraws only what changed.
+#include "platform/real/terminal_display.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "platform/console.h"
+
+namespace platform::real {
+namespace {
+
+char32_t DecodeUtf8(std::string_view text) {
+  auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+  };
+  if (text.empty()) return 0;
+  if (byte(0) < 0x80) return byte(0);
+  if (byte(0) < 0xE0) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  if (byte(0) < 0xF0) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+}
+
+// A terminal of 25 rows and 80 columns that takes UTF-8.
+class Emulator {
+ public:
+  Emulator() : vt_(vterm_new(kScreenRows, kScreenCols)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) {
+        static_cast<Emulator*>(user)->cursor_visible_ = value->boolean != 0;
+      }
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  // Compares every cell and the cursor with `expected`; the first difference, or "".
+  std::string Difference(const Screen& expected) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenCols; ++col) {
+        auto where = [&] { return "row " + std::to_string(row) + " col " + std::to_string(col); };
+        const Cell& want = expected.cells[row - 1][col - 1];
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+        if (cell.width != 1) return where() + ": glyph not one cell wide";
+        char32_t glyph = DecodeUtf8(Cp437ToUtf8(want.ch));
+        if (cell.chars[0] != glyph) return where() + ": glyph " + std::to_string(cell.chars[0]);
+        int fg = want.attr & 0x0F;
+        int bg = (want.attr >> 4) & 0x07;
+        if (!SamePcColour(cell.fg, fg)) return where() + ": foreground, want " + std::to_string(fg);
+        if (!SamePcColour(cell.bg, bg)) return where() + ": background, want " + std::to_string(bg);
+        if ((cell.attrs.blink != 0) != ((want.attr & 0x80) != 0)) return where() + ": blink";
+      }
+    }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    if (cursor.row + 1 != expected.cursor_row || cursor.col + 1 != expected.cursor_col) {
+      return "cursor at " + std::to_string(cursor.row + 1) + "," + std::to_string(cursor.col + 1);
+    }
+    if (cursor_visible_ != expected.cursor_visible) return "cursor visibility";
+    return "";
+  }
+
+ private:
+  // The PC colour number is its own RGB: bit 0 blue, bit 1 green, bit 2 red, bit 3 bright.
+  bool SamePcColour(VTermColor colour, int pc) {
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) return false;
+    bool bright = colour.indexed.idx >= 8;
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    bool red = colour.rgb.red >= 200, green = colour.rgb.green >= 200,
+         blue = colour.rgb.blue >= 200;
+    return bright == ((pc & 8) != 0) && red == ((pc & 4) != 0) && green == ((pc & 2) != 0) &&
+           blue == ((pc & 1) != 0);
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+};
+
+// Every character code and every attribute, spread over the grid.
+Screen EveryGlyphAndAttribute() {
+  Screen screen;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      int n = row * kScreenCols + col;
+      screen.cells[row][col] = Cell{static_cast<std::uint8_t>(n % 256),
+                                    static_cast<std::uint8_t>((n * 7 + n / 256) % 256)};
+    }
+  }
+  screen.cursor_row = 25;
+  screen.cursor_col = 80;
+  return screen;
+}
+
+TEST(TerminalDisplay, FullDrawShowsEveryGlyphAndColour) {
+  Emulator terminal;
+  Screen screen = EveryGlyphAndAttribute();
+  terminal.Feed(RenderDiff(nullptr, screen));
+  EXPECT_EQ(terminal.Difference(screen), "");
+
+  screen.cursor_row = 12;
+  screen.cursor_col = 1;
+  screen.cursor_visible = false;
+  terminal.Feed(RenderDiff(nullptr, screen));
+  EXPECT_EQ(terminal.Difference(screen), "");
+}
+
+TEST(TerminalDisplay, DiffsTakeTheTerminalThroughEveryFrame) {
+  std::mt19937 random(42);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  Emulator terminal;
+  Screen shown;
+  terminal.Feed(RenderDiff(nullptr, shown));
+  ASSERT_EQ(terminal.Difference(shown), "");
+  for (int frame = 0; frame < 300; ++frame) {
+    Screen next = shown;
+    int changes = pick(0, 3) == 0 ? 0 : pick(1, 120);
+    for (int i = 0; i < changes; ++i) {
+      int row = pick(0, kScreenRows - 1);
+      int col = pick(0, kScreenCols - 1);
+      int length = pick(0, 2) == 0 ? pick(1, 30) : 1;  // runs as text output makes them
+      auto ch = static_cast<std::uint8_t>(pick(0, 255));
+      auto attr = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : 0x07);
+      for (int c = col; c < std::min(kScreenCols, col + length); ++c) {
+        // Sometimes only the colour changes, sometimes only the glyph.
+        Cell& cell = next.cells[row][c];
+        int what = pick(0, 2);
+        if (what != 1) cell.ch = ch;
+        if (what != 0) cell.attr = attr;
+      }
+    }
+    if (pick(0, 2) == 0) {
+      next.cursor_row = pick(1, kScreenRows);
+      next.cursor_col = pick(1, kScreenCols);
+    }
+    if (pick(0, 9) == 0) next.cursor_visible = !next.cursor_visible;
+    terminal.Feed(RenderDiff(&shown, next));
+    ASSERT_EQ(terminal.Difference(next), "") << "frame " << frame;
+    shown = next;
+  }
+}
+
+TEST(TerminalDisplay, RedrawsOnlyWhatChanged) {
+  Screen before = EveryGlyphAndAttribute();
+  EXPECT_EQ(RenderDiff(&before, before), "");
+
+  Screen after = before;
+  after.cells[9][39] = Cell{'Q', 0x1E};
+  std::string bytes = RenderDiff(&before, after);
+  // One cursor move, one colour, one glyph, the cursor put back.
+  EXPECT_EQ(bytes, "\x1b[10;40H" + AttributeSgr(0x1E) + "Q\x1b[25;80H");
+
+  Screen moved = before;
+  moved.cursor_row = 3;
+  moved.cursor_col = 7;
+  EXPECT_EQ(RenderDiff(&before, moved), "\x1b[3;7H");
+}
+
+TEST(TerminalDisplay, LastCellOfTheScreenDoesNotScroll) {
+  Emulator terminal;
+  Screen screen;
+  for (auto& row : screen.cells) row.fill(Cell{'#', 0x4F});
+  screen.cells[0][0] = Cell{'T', 0x0A};
+  terminal.Feed(RenderDiff(nullptr, screen));
+  Screen next = screen;
+  next.cells[24][79] = Cell{'E', 0x0C};
+  terminal.Feed(RenderDiff(&screen, next));
+  EXPECT_EQ(terminal.Difference(next), "");
+}
+
+}  // namespace
+}  // namespace platform::real
