@@ -1,0 +1,93 @@
+// The CALLINFO.BBS reader: 30 lines taken as written (trimmed only where a line is compared),
+// the speed given as a code, the lines the door does not interpret kept for the write-back.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "door/getsys/fields.h"
+#include "door/getsys/readers.h"
+#include "door/vantry/files.h"
+#include "door/vantry/numbers.h"
+#include "door/vantry/state.h"
+
+namespace door {
+
+namespace {
+
+constexpr std::size_t kCallinfoLines = 30;
+constexpr std::array<std::size_t, 6> kKeptLines = {12, 16, 18, 24, 27, 30};
+
+// The BBS writes the connect speed as a code; other texts stand for themselves.
+std::string SpeedOfCode(const std::string& code) {
+  if (code == "0") return "2400";
+  if (code == "1") return "300";
+  if (code == "2") return "1200";
+  if (code == "3") return "9600";
+  return code;
+}
+
+// "COM1" or "COM1:" to "COM4"/"COM4:" give the port number; anything else 0.
+std::int16_t PortOfText(const std::string& text) {
+  for (char port = '1'; port <= '4'; ++port) {
+    std::string name = std::string("COM") + port;
+    if (text == name || text == name + ":") return static_cast<std::int16_t>(port - '0');
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReadCallinfoBbs() {
+  using namespace fields;
+  state.callinfo_format = 1;
+  const std::string path = ResolvePath(state.drop_file_path);
+  RememberResolvedPaths(state.drop_file_path, path, std::string());
+  long long size = FileSize(path);
+  if (size >= 0 && size < kMinTextDropFile) {
+    throw DropFileRefused{"Error reading " + state.drop_file_path, 12, 3};
+  }
+  const std::vector<std::string> raw = ReadTextLines(path);
+  // The lines are taken one by one, so a short file fails at its first missing line.
+  auto line = [&raw](std::size_t number) -> const std::string& { return LineAt(raw, number); };
+
+  state.user_name = line(1);
+  state.connect_speed = SpeedOfCode(line(2));
+  state.caller_city = line(3);
+  state.security_level = Whole32Of(line(4));
+  state.time_limit = WholeOf(line(5));
+  state.graphics_text = line(6);
+  state.colour_allowed = Trim(state.graphics_text) == "COLOR" ? -1 : 0;
+  state.password = line(7);
+  state.user_record = WholeOf(line(8));
+  state.sysop_is_user = state.user_record == 1 ? 1 : 0;
+  state.minutes_online = WholeOf(line(9));
+  line(10);  // the time of the last update: the write-back puts the current time there
+  state.logon_time = line(11);
+  state.logon_minute = MinuteOfTimeText(state.logon_time);
+  state.files_today = WholeOf(line(13));
+  state.daily_k_limit = LeadingNumber(line(14));
+  state.daily_k_total = LeadingNumber(line(15));
+  state.home_phone = line(17);
+  state.last_call_date = Left(line(18), 8);
+  for (char& c : state.last_call_date) {
+    if (c == '/') c = '-';
+  }
+  state.expert_mode = line(19);
+  state.protocol = line(20);
+  state.last_scan_date = line(21);
+  state.times_on = WholeOf(line(22));
+  state.page_length = WholeOf(line(23));
+  state.uploads_total = WholeOf(line(25));
+  state.downloads_total = WholeOf(line(26));
+  if (UpperCase(Trim(line(28))) == "LOCAL") state.connect_speed = "LOCAL";
+  state.com_port_text = line(29);
+  state.com_port = PortOfText(state.com_port_text);
+  if (state.com_port == 0) state.connect_speed = "LOCAL";
+  line(kCallinfoLines);
+  for (std::size_t number : kKeptLines) state.kept_lines[number] = raw[number - 1];
+
+  state.local_display = -1;
+  state.node_number = 1;
+}
+
+}  // namespace door

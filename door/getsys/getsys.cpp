@@ -1,0 +1,116 @@
+// Choosing the drop-file reader by the end of the configured path, and the frame every reader
+// runs in: a fault while reading is reported by ReportError, a refused file gets its message,
+// and either way the program ends before anything reaches the caller.
+#include "door/getsys/getsys.h"
+
+#include <array>
+#include <string>
+
+#include "door/getsys/readers.h"
+#include "door/vantry/kit.h"
+#include "door/vantry/state.h"
+#include "door/vantry/vantry.h"
+
+namespace door {
+
+namespace {
+
+struct ChoiceRule {
+  enum class Test { kEndsWith, kEndContains };
+  Test test;
+  std::string_view text;
+  std::size_t tail;  // how many characters at the end are looked at
+  DropFormat format;
+};
+
+// Tested in this order; the first match wins.
+constexpr std::array<ChoiceRule, 5> kChoiceRules = {{
+    {ChoiceRule::Test::kEndsWith, "PCBOARD.SYS", 11, DropFormat::kPcboardSys},
+    {ChoiceRule::Test::kEndsWith, "USERS.SYS", 9, DropFormat::kUsersSys},
+    {ChoiceRule::Test::kEndsWith, "DOOR.SYS", 8, DropFormat::kDoorSys},
+    {ChoiceRule::Test::kEndsWith, "CALLINFO.BBS", 12, DropFormat::kCallinfoBbs},
+    {ChoiceRule::Test::kEndContains, "DORINFO", 12, DropFormat::kDorinfoDef},
+}};
+
+// Location numbers of the error log, one for each reader.
+std::int16_t LocationOf(DropFormat format) {
+  switch (format) {
+    case DropFormat::kPcboardSys:
+      return 1410;
+    case DropFormat::kUsersSys:
+      return 1420;
+    case DropFormat::kDoorSys:
+      return 1430;
+    case DropFormat::kCallinfoBbs:
+      return 1440;
+    case DropFormat::kDorinfoDef:
+      return 1450;
+    case DropFormat::kNone:
+      break;
+  }
+  return 0;
+}
+
+[[noreturn]] void ConfigurationError() {
+  LocalBell();
+  LocalPrint("", 15, true);
+  LocalPrint("Configuration error!  You must specify the path to one of the following:", 15, true);
+  LocalPrint("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS or DORINFOx.DEF", 15, true);
+  LocalWait(2, false);
+  throw CallEnded{kExitNoStart};
+}
+
+void RunReader(DropFormat format) {
+  switch (format) {
+    case DropFormat::kPcboardSys:
+      ReadPcboardSys();
+      return;
+    case DropFormat::kUsersSys:
+      ReadUsersSys();
+      return;
+    case DropFormat::kDoorSys:
+      ReadDoorSys();
+      return;
+    case DropFormat::kCallinfoBbs:
+      ReadCallinfoBbs();
+      return;
+    case DropFormat::kDorinfoDef:
+      ReadDorinfoDef();
+      return;
+    case DropFormat::kNone:
+      break;
+  }
+  ConfigurationError();
+}
+
+}  // namespace
+
+DropFormat ChooseDropFile(std::string_view upper_path) {
+  for (const ChoiceRule& rule : kChoiceRules) {
+    std::string_view tail =
+        upper_path.substr(upper_path.size() > rule.tail ? upper_path.size() - rule.tail : 0);
+    bool match = rule.test == ChoiceRule::Test::kEndsWith ? tail == rule.text
+                                                          : tail.find(rule.text) != tail.npos;
+    if (match) return rule.format;
+  }
+  return DropFormat::kNone;
+}
+
+void ReadDropFile() {
+  DropFormat format = ChooseDropFile(state.drop_file_path);
+  if (format == DropFormat::kNone) ConfigurationError();
+  try {
+    RunReader(format);
+  } catch (const RuntimeFault& fault) {
+    ReportError(fault.error_number, fault.location != 0 ? fault.location : LocationOf(format));
+  } catch (const DropFileRefused& refused) {
+    LocalBell();
+    LocalPrint(refused.text, refused.attribute, true);
+    LocalWait(refused.seconds, true);
+    throw CallEnded{kExitNoStart};
+  } catch (const DropFileSilentEnd&) {
+    throw CallEnded{kExitNoStart};
+  }
+}
+
+}  // namespace door

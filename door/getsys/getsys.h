@@ -1,0 +1,34 @@
+// The drop-file readers: which BBS drop file the configured path names, and reading it into
+// the door state at the start of a call. The writers of door/putsys hand the same file back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace door {
+
+enum class DropFormat {
+  kNone,  // no known drop file: a configuration error
+  kPcboardSys,
+  kUsersSys,
+  kDoorSys,
+  kCallinfoBbs,
+  kDorinfoDef,
+};
+
+// The format named by the end of the upper-cased drop-file path; the first rule that matches
+// wins, so a path ending in USERS.SYS is never taken for PCBOARD.SYS.
+DropFormat ChooseDropFile(std::string_view upper_path);
+
+// Reads the drop file named by `state.drop_file_path` into the door state. Returns only when
+// the file was read; otherwise it shows the failure on the local screen and ends the program
+// (the configuration error, a refused file, or ReportError for a fault while reading).
+void ReadDropFile();
+
+// The files as found on disk by the last read (the configured path is upper case, the file
+// system is not). Worked out again when the configured path changed since.
+std::string ResolvedDropFilePath();
+// The PCBOARD.SYS of a PCBoard call: the drop file itself, or the one beside a USERS.SYS.
+std::string ResolvedPcboardSysPath();
+
+}  // namespace door

@@ -1,0 +1,30 @@
+// The DORINFOx.DEF writer: its 12 lines with the time left on the last.
+#include <string>
+#include <vector>
+
+#include "door/putsys/putsys.h"
+#include "door/vantry/files.h"
+#include "door/vantry/numbers.h"
+#include "door/vantry/state.h"
+
+namespace door {
+
+void WriteDorinfoDef(const std::string& path) {
+  const std::vector<std::string> lines = {
+      Trim(state.bbs_name),
+      state.sysop_first_name,
+      state.sysop_last_name,
+      state.com_port_text,
+      state.kept_lines[5],
+      state.network_text,
+      state.first_name,
+      state.last_name,
+      state.caller_city,
+      state.graphics_text,
+      PlainNumber(state.security_level),
+      PlainNumber(state.time_left),
+  };
+  WriteTextLines(path, lines);
+}
+
+}  // namespace door
