@@ -128,6 +128,8 @@ double NextDeadline(double start, int time_limit) {
   double deadline = now + 3600;
   if (time_limit != 0) deadline = std::min(deadline, start + std::abs(time_limit) + 0.01);
   double silence = Silence(state.last_key_time);
+  // Inside a refresh window every pass refreshes the port again.
+  if (InRefreshWindow(silence)) return now;
   int limit = state.inactivity_limit < 60 ? 300 : state.inactivity_limit;
   for (double edge : {50.0, 110.0, static_cast<double>(limit) + 0.01}) {
     if (silence < edge) deadline = std::min(deadline, now + (edge - silence));

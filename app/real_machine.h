@@ -1,0 +1,44 @@
+// The real platform of one call: the caller's line on the descriptors the BBS handed over, the
+// clock, and the local screen and keyboard on a terminal. Until the drop file has said what
+// kind of call this is, the local screen is the terminal on stdin/stdout (so a sysop who
+// starts the door by hand sees why it would not start); a remote call then moves it to the
+// terminal the sysop named in BRAWLTON_CONSOLE, or keeps it in memory only.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/real/poll_waiter.h"
+#include "platform/real/real_clock.h"
+#include "platform/real/real_dos.h"
+#include "platform/real/stream_line.h"
+#include "platform/real/terminal_display.h"
+#include "platform/real/terminal_keyboard.h"
+
+namespace app {
+
+class RealMachine {
+ public:
+  RealMachine();
+  ~RealMachine();
+  platform::Platform io();
+  // Called once the drop file is read: gives the local screen and keys to the right terminal.
+  void UseCallKind(bool local_call);
+
+ private:
+  void AttachConsoleTerminal(int fd);
+  void DetachConsoleTerminal();
+  void Rewire();
+
+  platform::real::RealClock clock_;
+  platform::real::StreamLine line_;
+  platform::Console console_;
+  std::unique_ptr<platform::real::TerminalDisplay> display_;
+  std::unique_ptr<platform::real::TerminalKeyboard> keyboard_;
+  std::unique_ptr<platform::real::RealDos> dos_;
+  std::unique_ptr<platform::real::PollWaiter> waiter_;
+  platform::real::StreamLine* watched_line_ = nullptr;
+  int named_console_fd_ = -1;
+};
+
+}  // namespace app
