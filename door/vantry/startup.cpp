@@ -89,8 +89,10 @@ void StartDoor() {
   if (state.local_mode != 1) {
     kit.io.line->Open();
     kit.port_opened = true;
-    kit.enabled[static_cast<int>(Event::kCarrierLost)] = true;
   }
+  // A local call has no carrier, but the door may still be told to stop (SIGHUP, SIGTERM) or
+  // lose its terminal: that ends a local call the same orderly way.
+  kit.enabled[static_cast<int>(Event::kCarrierLost)] = true;
   ClearScreen();
 }
 
