@@ -40,13 +40,7 @@ std::int16_t PortOfText(const std::string& text) {
 void ReadCallinfoBbs() {
   using namespace fields;
   state.callinfo_format = 1;
-  const std::string path = ResolvePath(state.drop_file_path);
-  RememberResolvedPaths(state.drop_file_path, path, std::string());
-  long long size = FileSize(path);
-  if (size >= 0 && size < kMinTextDropFile) {
-    throw DropFileRefused{"Error reading " + state.drop_file_path, 12, 3};
-  }
-  const std::vector<std::string> raw = ReadTextLines(path);
+  const std::vector<std::string> raw = ReadTextDropFile(12, 3);
   // The lines are taken one by one, so a short file fails at its first missing line.
   auto line = [&raw](std::size_t number) -> const std::string& { return LineAt(raw, number); };
 

@@ -23,13 +23,7 @@ constexpr std::array<std::size_t, 20> kKeptLines = {2,  3,  18, 23, 24, 32, 33, 
 void ReadDoorSys() {
   using namespace fields;
   state.doorsys_format = 1;
-  const std::string path = ResolvePath(state.drop_file_path);
-  RememberResolvedPaths(state.drop_file_path, path, std::string());
-  long long size = FileSize(path);
-  if (size >= 0 && size < kMinTextDropFile) {
-    throw DropFileRefused{"Error reading " + state.drop_file_path, 15, 3};
-  }
-  const std::vector<std::string> raw = ReadTextLines(path);
+  const std::vector<std::string> raw = ReadTextDropFile(15, 3);
   LineAt(raw, kDoorSysLines);  // every one of the 52 lines is needed
   auto line = [&raw](std::size_t number) { return Trim(raw[number - 1]); };
 

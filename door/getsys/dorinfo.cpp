@@ -6,7 +6,6 @@
 #include "door/getsys/fields.h"
 #include "door/getsys/readers.h"
 #include "door/vantry/files.h"
-#include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
 
@@ -27,13 +26,7 @@ std::int16_t NodeOfPath(const std::string& upper_path) {
 void ReadDorinfoDef() {
   using namespace fields;
   state.dorinfo_format = 1;
-  const std::string path = ResolvePath(state.drop_file_path);
-  RememberResolvedPaths(state.drop_file_path, path, std::string());
-  long long size = FileSize(path);
-  if (size >= 0 && size < kMinTextDropFile) {
-    throw DropFileRefused{"Error reading " + state.drop_file_path, 12, 3};
-  }
-  const std::vector<std::string> raw = ReadTextLines(path);
+  const std::vector<std::string> raw = ReadTextDropFile(12, 3);
   auto line = [&raw](std::size_t number) -> const std::string& { return LineAt(raw, number); };
 
   state.bbs_name = Trim(line(1));
@@ -73,11 +66,7 @@ void ReadDorinfoDef() {
   state.node_number = NodeOfPath(state.drop_file_path);
   state.local_display = -1;
   state.locked_speed = state.connect_speed;
-  platform::TimeOfDay now = kit.io.clock->Now();
-  state.logon_time = TwoDigits(now.hours) + ":" + TwoDigits(now.minutes);
-  state.logon_minute = MinuteOfTimeText(state.logon_time);
-  state.times_on = 1;
-  state.last_call_date = "01-01-80";
+  TakeCallFromClock();
 }
 
 }  // namespace door

@@ -6,8 +6,11 @@
 #include <array>
 #include <string>
 
+#include "door/getsys/fields.h"
 #include "door/getsys/readers.h"
+#include "door/vantry/files.h"
 #include "door/vantry/kit.h"
+#include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
 #include "door/vantry/vantry.h"
 
@@ -24,9 +27,10 @@ struct ChoiceRule {
 };
 
 // Tested in this order; the first match wins.
-constexpr std::array<ChoiceRule, 5> kChoiceRules = {{
+constexpr std::array<ChoiceRule, 6> kChoiceRules = {{
     {ChoiceRule::Test::kEndsWith, "PCBOARD.SYS", 11, DropFormat::kPcboardSys},
     {ChoiceRule::Test::kEndsWith, "USERS.SYS", 9, DropFormat::kUsersSys},
+    {ChoiceRule::Test::kEndsWith, "DOOR32.SYS", 10, DropFormat::kDoor32Sys},
     {ChoiceRule::Test::kEndsWith, "DOOR.SYS", 8, DropFormat::kDoorSys},
     {ChoiceRule::Test::kEndsWith, "CALLINFO.BBS", 12, DropFormat::kCallinfoBbs},
     {ChoiceRule::Test::kEndContains, "DORINFO", 12, DropFormat::kDorinfoDef},
@@ -41,6 +45,8 @@ std::int16_t LocationOf(DropFormat format) {
       return 1420;
     case DropFormat::kDoorSys:
       return 1430;
+    case DropFormat::kDoor32Sys:
+      return 1460;
     case DropFormat::kCallinfoBbs:
       return 1440;
     case DropFormat::kDorinfoDef:
@@ -55,7 +61,7 @@ std::int16_t LocationOf(DropFormat format) {
   LocalBell();
   LocalPrint("", 15, true);
   LocalPrint("Configuration error!  You must specify the path to one of the following:", 15, true);
-  LocalPrint("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS or DORINFOx.DEF", 15, true);
+  LocalPrint("USER.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS or DORINFOx.DEF", 15, true);
   LocalWait(2, false);
   throw CallEnded{kExitNoStart};
 }
@@ -71,6 +77,9 @@ void RunReader(DropFormat format) {
     case DropFormat::kDoorSys:
       ReadDoorSys();
       return;
+    case DropFormat::kDoor32Sys:
+      ReadDoor32Sys();
+      return;
     case DropFormat::kCallinfoBbs:
       ReadCallinfoBbs();
       return;
@@ -84,6 +93,25 @@ void RunReader(DropFormat format) {
 }
 
 }  // namespace
+
+std::vector<std::string> ReadTextDropFile(std::uint8_t refusal_attribute, double refusal_seconds) {
+  const std::string path = ResolvePath(state.drop_file_path);
+  RememberResolvedPaths(state.drop_file_path, path, std::string());
+  long long size = FileSize(path);
+  if (size >= 0 && size < kMinTextDropFile) {
+    throw DropFileRefused{"Error reading " + state.drop_file_path, refusal_attribute,
+                          refusal_seconds};
+  }
+  return ReadTextLines(path);
+}
+
+void TakeCallFromClock() {
+  platform::TimeOfDay now = kit.io.clock->Now();
+  state.logon_time = TwoDigits(now.hours) + ":" + TwoDigits(now.minutes);
+  state.logon_minute = fields::MinuteOfTimeText(state.logon_time);
+  state.times_on = 1;
+  state.last_call_date = "01-01-80";
+}
 
 DropFormat ChooseDropFile(std::string_view upper_path) {
   for (const ChoiceRule& rule : kChoiceRules) {

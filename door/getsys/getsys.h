@@ -2,6 +2,7 @@
 // the door state at the start of a call. The writers of door/putsys hand the same file back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,13 +13,25 @@ enum class DropFormat {
   kPcboardSys,
   kUsersSys,
   kDoorSys,
+  kDoor32Sys,
   kCallinfoBbs,
   kDorinfoDef,
 };
 
 // The format named by the end of the upper-cased drop-file path; the first rule that matches
-// wins, so a path ending in USERS.SYS is never taken for PCBOARD.SYS.
+// wins, so a path ending in USERS.SYS is never taken for PCBOARD.SYS. DOOR32.SYS is tested
+// before DOOR.SYS (whose last 8 characters it does not share, so either order would do).
 DropFormat ChooseDropFile(std::string_view upper_path);
+
+// What DOOR32.SYS says about the caller's line beyond the door state: how the caller is
+// connected (line 1) and the descriptor the BBS handed the door (line 2), which the program
+// needs to pick the line. Meaningful while `state.door32_format` is 1.
+struct Door32Connection {
+  enum CommType : std::int16_t { kLocal = 0, kSerial = 1, kTelnet = 2 };
+  std::int16_t comm_type = kLocal;
+  std::int32_t handle = -1;
+};
+Door32Connection Door32Handle();
 
 // Reads the drop file named by `state.drop_file_path` into the door state. Returns only when
 // the file was read; otherwise it shows the failure on the local screen and ends the program

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace door {
 
@@ -21,6 +22,7 @@ struct DropFileRefused {
 struct DropFileSilentEnd {};
 
 void ReadDoorSys();
+void ReadDoor32Sys();
 void ReadCallinfoBbs();
 void ReadDorinfoDef();
 void ReadPcboardSys();
@@ -28,8 +30,18 @@ void ReadUsersSys();
 
 // Text drop files shorter than this are refused.
 inline constexpr long long kMinTextDropFile = 12;
+
+// The start every text reader shares: finds `state.drop_file_path` on disk and remembers it for
+// the write-back, refuses a file shorter than kMinTextDropFile ("Error reading " and the path,
+// in `refusal_attribute`, for `refusal_seconds`) and reads its lines.
+std::vector<std::string> ReadTextDropFile(std::uint8_t refusal_attribute, double refusal_seconds);
 // PCBoard record files shorter than this are refused.
 inline constexpr long long kMinPcboardRecordFile = 128;
+
+// For the formats that say nothing about the caller's logon and earlier calls: the logon time is
+// the time the door started (HH:MM) and `logon_minute` from it, `times_on` 1 and
+// `last_call_date` "01-01-80".
+void TakeCallFromClock();
 
 // Finds `path` on a case-sensitive file system. BBSes and sysops name drop files in any case
 // and the configured path is upper-cased, so when the path does not exist as written, each

@@ -45,6 +45,8 @@ void WriteBackDropFile() {
     WriteAt(kDorinfoLocation, [] { WriteDorinfoDef(ResolvedDropFilePath()); });
   } else if (state.doorsys_format == 1) {
     WriteAt(kDoorSysLocation, [] { WriteDoorSys(ResolvedDropFilePath()); });
+  } else if (state.door32_format == 1) {
+    // DOOR32.SYS has no write-back: the BBS keeps its own record of the call.
   } else {
     LocalBell();
     LocalPrint("Error writing " + state.drop_file_path, 15, true);

@@ -81,6 +81,7 @@ struct DoorState {
   // Kept by the drop-file readers for the write-back.
   std::int16_t callinfo_format = 0;
   std::int16_t doorsys_format = 0;
+  std::int16_t door32_format = 0;  // DOOR32.SYS: nothing is written back
   std::int16_t dorinfo_format = 0;
   std::int16_t userssys_format = 0;
   std::string users_file_path;

@@ -45,7 +45,9 @@ TEST(ChooseDropFile, TheEndOfThePathDecides) {
       {"E:\\BBS\\DORINFO3.DEF", DropFormat::kDorinfoDef},
       {"DORINFO1.DEF", DropFormat::kDorinfoDef},
       {"C:\\DORINFO\\X.DEF", DropFormat::kNone},
-      {"C:\\BBS\\DOOR32.SYS", DropFormat::kNone},
+      {"C:\\BBS\\DOOR32.SYS", DropFormat::kDoor32Sys},
+      {"/SBBS/NODE2/XDOOR32.SYS", DropFormat::kDoor32Sys},
+      {"C:\\BBS\\DOOR32.SYS.BAK", DropFormat::kNone},
       {"C:\\BBS\\DOOR.SYS.BAK", DropFormat::kNone},
       {"door.sys", DropFormat::kNone},  // the kit upper-cases the path before choosing
       {"", DropFormat::kNone},
@@ -568,8 +570,9 @@ TEST_F(DropFileTest, UnknownDropFileIsAConfigurationError) {
   std::string screen = Screen(sim_.console);
   EXPECT_NE(screen.find("Configuration error!  You must specify the path to one of the following:"),
             std::string::npos);
-  EXPECT_NE(screen.find("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS or DORINFOx.DEF"),
-            std::string::npos);
+  EXPECT_NE(
+      screen.find("USER.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS or DORINFOx.DEF"),
+      std::string::npos);
   EXPECT_EQ(sim_.dos.bells, 1);
   EXPECT_NEAR(sim_.clock.now() - start, 2, 0.1);
   EXPECT_FALSE(std::filesystem::exists(Path("VANTRY.ERR")));
