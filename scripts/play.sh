@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the door and starts a local call in this terminal, from the play/ folder (made fresh
-# from data/ when it does not exist yet: configuration, DOOR.SYS and the help file).
+# from data/ when it does not exist yet: the configuration and the help file; the drop file is
+# laid anew for every call, as a BBS does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -8,8 +9,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target brawlton
 if [ ! -d play ]; then
   mkdir play
-  cp data/brawlton.cfg data/DOOR.SYS play/
-  [ -f data/PLAYER.HLP ] && cp data/PLAYER.HLP play/
+  cp data/brawlton.cfg data/PLAYER.HLP play/
 fi
+# A BBS writes a fresh drop file for every call: the bundled one, logged on now.
+sed "44s/.*/$(date +%H:%M)\r/" data/DOOR.SYS >play/DOOR.SYS
 cd play
 exec ../build/brawlton brawlton.cfg

@@ -7,6 +7,7 @@
 
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
+#include "door/vantry/topten.h"
 #include "door/vantry/vantry.h"
 #include "game/lifting1/art.h"
 
@@ -56,9 +57,8 @@ std::string ChampionName(std::string_view data_file) {
 
 void ShowChampion() {
   std::string path(kTopTenDataFile);
-  // A fresh play folder has no list before its first match. Merging a score of 0 places no one,
-  // so this writes exactly the fresh list that the first match would start from.
-  if (door::FileMissing(path) != 0) door::UpdateTopTen(0);
+  // A fresh play folder has no list before its first match.
+  door::EnsureTopTenData();
   std::vector<std::uint8_t> bytes = door::ReadBytes(path);
   std::string name =
       ChampionName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
