@@ -160,3 +160,28 @@ TEST(EndCall, FarewellNamesTheProgramAndTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CarrierLost, DuringOutputTheCallEndsAtTheNextCheckPointWithTheWriteBack) {
+  SimCall call;
+  call.folder.WriteCall();
+  call.folder.WriteFile("DOOR.SYS.before", call.folder.ReadFile("DOOR.SYS"));
+  int printed = 0;
+  EXPECT_EQ(call.Run([&] {
+              door::StartDoor();
+              for (printed = 1; printed <= 100; ++printed) {
+                door::Print("line " + std::to_string(printed), 15, 0, 0, 0, 0, 0, 1, 0, 0);
+                if (printed == 50) call.sim.line.HangUpAt();
+              }
+              door::EndCall("Y");
+            }),
+            door::kExitNormal);
+  EXPECT_EQ(printed, 51);  // the next Print's first check point ended the call
+  EXPECT_NE(call.sim.line.sent().find("line 50"), std::string::npos);
+  EXPECT_EQ(call.sim.line.sent().find("line 51"), std::string::npos);
+  EXPECT_EQ(call.sim.line.sent().find("Thank you"), std::string::npos);
+  EXPECT_NE(call.folder.ReadFile("DOOR.SYS"), call.folder.ReadFile("DOOR.SYS.before"));
+}
+
+}  // namespace
