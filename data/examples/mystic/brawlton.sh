@@ -1,0 +1,15 @@
+#!/bin/sh
+# Starts Brawlton for one node of Mystic: its menu command runs it with the
+# node number, as in "/mystic/doors/brawlton/brawlton.sh %N".
+# The door runs in the folder this script lives in (the door's own folder, shared by all
+# nodes), with the node's configuration file node<N>.cfg beside it, which names that node's
+# drop file. BRAWLTON is the program's path; the default is where `cmake --install` puts it.
+node=$1
+case $node in
+  '' | *[!0-9]*)
+    echo "usage: $0 NODE" >&2
+    exit 2
+    ;;
+esac
+cd "$(dirname "$0")" || exit 2
+exec "${BRAWLTON:-/usr/local/bin/brawlton}" "node$node.cfg"

@@ -1,0 +1,178 @@
+// The door as a sysop installs and sets it up. `cmake --install` of this build tree into a
+// fresh prefix lays out the program, its manual page and the data files where a Linux system
+// keeps them, and the installed program runs. Then the layout the set-up guides describe: the
+// door's own folder as the working directory, with each node's configuration file naming that
+// node's drop file in a folder of its own by a relative path.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "door/vantry/kit.h"
+#include "support/play_folder.h"
+#include "support/pty_call.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::PlayFolder;
+
+struct Finished {
+  int status = -1;  // the exit code, or -1 when the command did not end normally
+  std::string output;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs `command` with /bin/sh, its standard output (and error, when `with_errors`) kept.
+Finished RunCommand(const std::string& command, bool with_errors = true) {
+  Finished run;
+  FILE* pipe = popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  int status = pclose(pipe);
+  if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool IsExecutable(const fs::path& path) {
+  std::error_code ignored;
+  return (fs::status(path, ignored).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+// The build tree is where the program was built; the cmake that configured it is named in its
+// cache, so the test installs with the same cmake whatever is on the PATH.
+fs::path BuildTree() { return fs::path(BRAWLTON_BINARY).parent_path(); }
+
+std::string CmakeOfBuildTree() {
+  std::ifstream cache(BuildTree() / "CMakeCache.txt");
+  const std::string key = "CMAKE_COMMAND:INTERNAL=";
+  for (std::string line; std::getline(cache, line);) {
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  }
+  return "cmake";
+}
+
+std::string FirstRequestLine(const std::string& roff) {
+  std::istringstream lines(roff);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".\\\"", 0) != 0) return line;  // comment lines come first
+  }
+  return "";
+}
+
+TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
+  PlayFolder prefix;
+  const Finished install =
+      RunCommand(Quoted(CmakeOfBuildTree()) + " --install " + Quoted(BuildTree().string()) +
+                 " --prefix " + Quoted(prefix.path().string()));
+  ASSERT_EQ(install.status, 0) << install.output;
+
+  const fs::path program = prefix.path() / "bin" / "brawlton";
+  ASSERT_TRUE(fs::exists(program)) << install.output;
+  EXPECT_TRUE(IsExecutable(program));
+
+  // The installed program is the one built here: it answers --version as the build tree's does.
+  const Finished version = RunCommand(Quoted(program.string()) + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("brawlton ", 0), 0u) << version.output;
+  EXPECT_EQ(version.output, RunCommand(Quoted(BRAWLTON_BINARY) + " --version").output);
+
+  // The manual page, as written, in section 1 of the man tree.
+  const fs::path source = BRAWLTON_SOURCE_DIR;
+  const fs::path manual = prefix.path() / "share" / "man" / "man1" / "brawlton.1";
+  ASSERT_TRUE(fs::exists(manual)) << install.output;
+  const std::string roff = Slurp(manual);
+  EXPECT_EQ(roff, Slurp(source / "man" / "brawlton.1"));
+  EXPECT_EQ(FirstRequestLine(roff).rfind(".TH BRAWLTON 1 ", 0), 0u) << FirstRequestLine(roff);
+
+  // The data files a sysop copies into the door's folder, and every per-BBS example with it;
+  // the wrapper scripts stay executable.
+  const fs::path share = prefix.path() / "share" / "brawlton";
+  for (const char* name : {"PLAYER.HLP", "brawlton.cfg", "DOOR.SYS"}) {
+    ASSERT_TRUE(fs::exists(share / name)) << name;
+    EXPECT_EQ(Slurp(share / name), Slurp(source / "data" / name)) << name;
+  }
+  const fs::path examples = source / "data" / "examples";
+  int example_files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(examples)) {
+    if (!entry.is_regular_file()) continue;
+    ++example_files;
+    const fs::path installed = share / "examples" / fs::relative(entry.path(), examples);
+    ASSERT_TRUE(fs::exists(installed)) << installed;
+    EXPECT_EQ(Slurp(installed), Slurp(entry.path())) << installed;
+    EXPECT_EQ(IsExecutable(installed), IsExecutable(entry.path())) << installed;
+  }
+  EXPECT_GT(example_files, 0);
+}
+
+// groff formats the page without a warning, and the sections a sysop looks for are there.
+TEST(Install, ManualPageFormatsCleanly) {
+  const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton.1";
+  if (RunCommand("command -v groff").status != 0) {
+    GTEST_SKIP() << "groff is not installed; the page's form is checked at install";
+  }
+  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + Quoted(manual.string()));
+  EXPECT_EQ(warnings.status, 0);
+  EXPECT_EQ(warnings.output, "");
+  const Finished page =
+      RunCommand("groff -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+  ASSERT_EQ(page.status, 0);
+  EXPECT_NE(page.output.find("brawlton - a wrestling game"), std::string::npos) << page.output;
+  for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "CONFIGURATION FILE", "DROP FILES",
+                              "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS"}) {
+    EXPECT_NE(page.output.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
+  }
+  for (const char* name : {"BRAWLTON_CONSOLE", "BRAWLTON_LINE", "DOOR32.SYS", "Users.Dat",
+                           "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}) {
+    EXPECT_NE(page.output.find(name), std::string::npos) << name;
+  }
+}
+
+// The door's folder is the working directory and holds the shared files; node 1's drop file
+// lies in a folder of its own, named relative to the door's folder and in another case than
+// on disk, with LF line ends as a Linux BBS writes it. The call reads it, and hands it back
+// there, not into the door's folder.
+TEST(Install, NodeDropFileInItsOwnFolderIsReadAndHandedBackThere) {
+  PlayFolder door_folder;
+  fs::create_directory(door_folder.PathOf("node1"));
+  support::DoorSys door_sys;
+  door_sys.line_end = "\n";
+  door_folder.WriteDoorSys(door_sys, "node1/DOOR.SYS");
+  door_folder.WriteFile("node1.cfg", "node1/door.sys\nMy Board\nJohn\nSysop\n");
+  door_folder.CopyHelpFile();
+
+  support::PtyOptions options;
+  options.args = {"node1.cfg"};
+  support::PtyCall call(door_folder.path(), options);
+  ASSERT_TRUE(call.WaitFor("Does your communications program have music capabilities?", 10))
+      << call.screen().Dump();
+
+  door_folder.WriteFile("node1/DOOR.SYS", "");  // whatever stands here at the end was written
+  call.HangUp();
+  EXPECT_EQ(call.WaitExit(5), door::kExitNormal);
+  const std::string handed_back = door_folder.ReadFile("node1/DOOR.SYS");
+  EXPECT_EQ(handed_back.rfind("COM1:", 0), 0u) << handed_back;
+  EXPECT_NE(handed_back.find("John Smith"), std::string::npos) << handed_back;
+  EXPECT_FALSE(door_folder.Exists("DOOR.SYS"));
+  EXPECT_FALSE(door_folder.Exists("VANTRY.ERR")) << door_folder.ReadFile("VANTRY.ERR");
+}
+
+}  // namespace
