@@ -61,7 +61,7 @@ int BrawltonMain(int argc, char** argv) {
     RealMachine machine;
     door::ResetDoor(machine.io(), JoinArguments(argc, argv));
     door::kit.on_call_kind_known = [&machine](bool local_call) {
-      machine.UseCallKind(local_call);
+      machine.UseCallKind(local_call, local_call ? LineChoice{} : ChooseLineOfCall());
       door::kit.io = machine.io();
     };
     code = door::RunDoor(game::Brt1Main);

@@ -4,11 +4,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
-namespace app {
+#include "door/vantry/files.h"
+#include "door/vantry/kit.h"
+#include "platform/real/telnet_line.h"
 
-RealMachine::RealMachine() : line_(STDIN_FILENO, STDOUT_FILENO) {
+namespace app {
+namespace {
+
+// Location number of the error log for a line that cannot be had.
+constexpr std::int16_t kLineLocation = 1110;
+constexpr std::int16_t kBadFileNumber = 52;
+
+void RequireOpen(int fd) {
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) throw door::RuntimeFault{kBadFileNumber, kLineLocation};
+}
+
+bool UsesStdio(const LineChoice& line) {
+  return line.kind == LineChoice::Kind::kStdio || line.fd == STDIN_FILENO ||
+         line.fd == STDOUT_FILENO;
+}
+
+}  // namespace
+
+RealMachine::RealMachine()
+    : line_(std::make_unique<platform::real::StreamLine>(STDIN_FILENO, STDOUT_FILENO)) {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     AttachConsoleTerminal(STDIN_FILENO);
   } else {
@@ -20,6 +42,8 @@ RealMachine::RealMachine() : line_(STDIN_FILENO, STDOUT_FILENO) {
 RealMachine::~RealMachine() {
   DetachConsoleTerminal();
   if (named_console_fd_ >= 0) close(named_console_fd_);
+  line_.reset();  // the port's settings put back before the device is let go
+  if (device_fd_ >= 0) close(device_fd_);
 }
 
 void RealMachine::AttachConsoleTerminal(int fd) {
@@ -44,25 +68,52 @@ void RealMachine::Rewire() {
   waiter_->SetBeforeWait([this] { console_.Flush(); });
 }
 
-void RealMachine::UseCallKind(bool local_call) {
+void RealMachine::TakeLine(const LineChoice& line) {
+  using Kind = LineChoice::Kind;
+  switch (line.kind) {
+    case Kind::kStdio:
+      return;  // the line made at the start
+    case Kind::kTelnet:
+      RequireOpen(line.fd);
+      line_ = std::make_unique<platform::real::TelnetLine>(line.fd);
+      return;
+    case Kind::kSerialDescriptor:
+      RequireOpen(line.fd);
+      line_ = std::make_unique<platform::real::StreamLine>(line.fd, line.fd);
+      return;
+    case Kind::kSerialDevice:
+      // Non-blocking, so that opening a port without carrier does not wait for one.
+      device_fd_ = open(line.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      if (device_fd_ < 0) {
+        throw door::RuntimeFault{door::ErrorNumberFromErrno(errno), kLineLocation};
+      }
+      line_ = std::make_unique<platform::real::StreamLine>(
+          device_fd_, device_fd_, platform::real::StreamLineOptions{.serial_device = true});
+      return;
+  }
+}
+
+void RealMachine::UseCallKind(bool local_call, const LineChoice& line) {
   if (!local_call) {
-    // stdin/stdout belong to the caller now.
-    DetachConsoleTerminal();
+    TakeLine(line);
     const char* named = std::getenv("BRAWLTON_CONSOLE");
-    if (named != nullptr && *named != '\0') {
+    const bool console_named = named != nullptr && *named != '\0';
+    // stdin/stdout belong to the caller now, or the sysop wants the screen elsewhere.
+    if (UsesStdio(line) || console_named) DetachConsoleTerminal();
+    if (console_named) {
       // A console that cannot be opened leaves the call headless: stderr may be the
       // caller's line, so there is nowhere to say so.
       named_console_fd_ = open(named, O_RDWR | O_NOCTTY | O_CLOEXEC);
       if (named_console_fd_ >= 0) AttachConsoleTerminal(named_console_fd_);
     }
-    watched_line_ = &line_;
+    watched_line_ = line_.get();
   }
   Rewire();
 }
 
 platform::Platform RealMachine::io() {
-  return platform::Platform{&clock_, &line_,      &console_,
-                            keyboard_.get(), dos_.get(), waiter_.get()};
+  return platform::Platform{&clock_,         line_.get(), &console_,
+                            keyboard_.get(), dos_.get(),  waiter_.get()};
 }
 
 }  // namespace app

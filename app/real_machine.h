@@ -2,11 +2,14 @@
 // clock, and the local screen and keyboard on a terminal. Until the drop file has said what
 // kind of call this is, the local screen is the terminal on stdin/stdout (so a sysop who
 // starts the door by hand sees why it would not start); a remote call then moves it to the
-// terminal the sysop named in BRAWLTON_CONSOLE, or keeps it in memory only.
+// terminal the sysop named in BRAWLTON_CONSOLE, or keeps it in memory only. The caller's line
+// is chosen at the same moment, by the rule of app/line_rule.h; the local screen stays on
+// stdin/stdout when the caller is on another line and no console is named.
 #pragma once
 
 #include <memory>
 
+#include "app/line_rule.h"
 #include "platform/platform.h"
 #include "platform/real/poll_waiter.h"
 #include "platform/real/real_clock.h"
@@ -22,16 +25,20 @@ class RealMachine {
   RealMachine();
   ~RealMachine();
   platform::Platform io();
-  // Called once the drop file is read: gives the local screen and keys to the right terminal.
-  void UseCallKind(bool local_call);
+  // Called once the drop file is read: gives the local screen and keys to the right terminal
+  // and, for a remote call, takes the caller's line `line`. Throws door::RuntimeFault when that
+  // line cannot be had (a descriptor that is not open, a device that will not open).
+  void UseCallKind(bool local_call, const LineChoice& line = {});
 
  private:
   void AttachConsoleTerminal(int fd);
   void DetachConsoleTerminal();
   void Rewire();
+  void TakeLine(const LineChoice& line);
 
   platform::real::RealClock clock_;
-  platform::real::StreamLine line_;
+  std::unique_ptr<platform::real::StreamLine> line_;
+  int device_fd_ = -1;  // a serial device the door opened itself
   platform::Console console_;
   std::unique_ptr<platform::real::TerminalDisplay> display_;
   std::unique_ptr<platform::real::TerminalKeyboard> keyboard_;

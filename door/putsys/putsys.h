@@ -9,7 +9,8 @@ namespace door {
 
 // Chooses the writer by the format flags (USERS.SYS, PCBoard, CALLINFO.BBS, DORINFOx.DEF,
 // DOOR.SYS, the first set wins) and writes the file; DOOR32.SYS is left as it is (the format
-// has no write-back); without a flag it says "Error writing " and the path on the local screen. A failed write throws RuntimeFault for the error trap.
+// has no write-back); without a flag it says "Error writing " and the path on the local screen.
+// A failed write throws RuntimeFault for the error trap.
 void WriteBackDropFile();
 
 // The writers of each format, to the given file.

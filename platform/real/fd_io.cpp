@@ -82,9 +82,10 @@ IoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, std::size_
 }
 
 bool PollHungUp(int fd) {
-  struct pollfd poll_fd = {fd, 0, 0};
+  // POLLRDHUP: a socket whose peer has closed, seen before a read finds its end.
+  struct pollfd poll_fd = {fd, POLLRDHUP, 0};
   if (poll(&poll_fd, 1, 0) <= 0) return false;
-  return (poll_fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  return (poll_fd.revents & (POLLERR | POLLHUP | POLLNVAL | POLLRDHUP)) != 0;
 }
 
 }  // namespace platform::real

@@ -23,7 +23,8 @@ IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool sto
 // Reads what is there without blocking (poll with timeout 0, then one read()).
 IoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, std::size_t* got);
 
-// True when poll() reports the descriptor hung up, in error or invalid.
+// True when poll() reports the descriptor hung up, in error or invalid, or a socket's peer
+// closed.
 bool PollHungUp(int fd);
 
 }  // namespace platform::real

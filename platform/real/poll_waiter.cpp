@@ -15,7 +15,7 @@
 namespace platform::real {
 namespace {
 
-constexpr short kGone = POLLERR | POLLHUP | POLLNVAL;
+constexpr short kGone = POLLERR | POLLHUP | POLLNVAL | POLLRDHUP;
 
 int TimeoutMs(double seconds) {
   if (seconds <= 0) return 0;
@@ -72,8 +72,9 @@ void PollWaiter::Sleep(double seconds) {
     if (LineLost()) return;
     const double now = MonotonicSeconds();
     if (now >= end) return;
-    // events = 0 on the line: its bytes do not wake us, its hang-up does.
-    struct pollfd fds[2] = {{SignalPipeFd(), POLLIN, 0}, {-1, 0, 0}};
+    // Only POLLRDHUP asked for on the line: its bytes do not wake us, its hang-up does (a
+    // socket's peer closing included).
+    struct pollfd fds[2] = {{SignalPipeFd(), POLLIN, 0}, {-1, POLLRDHUP, 0}};
     if (line_ != nullptr && line_->IsOpen()) fds[1].fd = line_->input_fd();
     int ready = poll(fds, 2, TimeoutMs(end - now));
     if (ready < 0 && errno != EINTR) return;

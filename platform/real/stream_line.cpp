@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/real/fd_io.h"
 #include "platform/real/signals.h"
 #include "platform/real/terminal_mode.h"
@@ -27,9 +29,22 @@ bool DcdLow(int fd) {
   return ioctl(fd, TIOCMGET, &status) == 0 && (status & TIOCM_CD) == 0;
 }
 
+// Modem control on: the line's raw mode leaves CLOCAL as found, a serial device wants DCD.
+void WatchCarrier(int fd) {
+  struct termios settings {};
+  if (tcgetattr(fd, &settings) != 0) return;
+  settings.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+  tcsetattr(fd, TCSANOW, &settings);
+}
+
+// How many reads of nothing but protocol one look at the line may take before it says that
+// nothing waits; the bytes the caller typed behind a burst of negotiation are found at once.
+constexpr int kProtocolReads = 64;
+
 }  // namespace
 
-StreamLine::StreamLine(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+StreamLine::StreamLine(int input_fd, int output_fd, StreamLineOptions options)
+    : input_fd_(input_fd), output_fd_(output_fd), options_(options) {}
 
 StreamLine::~StreamLine() { Close(); }
 
@@ -37,6 +52,7 @@ void StreamLine::Open() {
   if (open_) return;
   open_ = true;
   raw_ = EnterRawMode(input_fd_, RawMode::kLine);
+  if (raw_ && options_.serial_device) WatchCarrier(input_fd_);
   modem_ = raw_ && HasModemSignals(input_fd_);
 }
 
@@ -65,10 +81,27 @@ void StreamLine::Purge() {
 void StreamLine::Fill() {
   if (Buffered() || !open_ || lost_) return;
   head_ = tail_ = 0;
-  std::size_t got = 0;
-  IoResult result = ReadSome(input_fd_, buffer_.data(), buffer_.size(), &got);
-  if (result == IoResult::kClosed) Lose();
-  tail_ = got;
+  for (int reads = 0; reads < kProtocolReads && !lost_; ++reads) {
+    std::size_t got = 0;
+    IoResult result = ReadSome(input_fd_, buffer_.data(), buffer_.size(), &got);
+    if (result == IoResult::kClosed) Lose();
+    tail_ = options_.protocol != nullptr && got > 0 ? Decode(got) : got;
+    // Plain bytes are read once; a read that was all protocol is followed by another.
+    if (tail_ > 0 || got == 0 || options_.protocol == nullptr) break;
+  }
+}
+
+std::size_t StreamLine::Decode(std::size_t count) {
+  decoded_.clear();
+  reply_.clear();
+  options_.protocol->Decode(std::string_view(reinterpret_cast<const char*>(buffer_.data()), count),
+                            decoded_, reply_);
+  std::size_t kept = std::min(decoded_.size(), buffer_.size());
+  std::copy_n(decoded_.begin(), kept, buffer_.begin());
+  if (!reply_.empty() && WriteAll(output_fd_, reply_, kSendStallSeconds, true) != IoResult::kOk) {
+    Lose();
+  }
+  return kept;
 }
 
 bool StreamLine::ByteWaiting() {
@@ -87,6 +120,12 @@ void StreamLine::Send(std::string_view bytes) {
     if (!bytes.empty()) Lose();
     return;
   }
+  if (options_.protocol != nullptr) {
+    encoded_.clear();
+    options_.protocol->Encode(bytes, encoded_);
+    bytes = encoded_;
+  }
+  // One write in the normal case: the protocol's escapes are already in the bytes.
   IoResult result = WriteAll(output_fd_, bytes, kSendStallSeconds, true);
   if (result != IoResult::kOk) Lose();
 }

@@ -4,21 +4,41 @@
 // port refresh of the input wait is harmless. Every way a caller can vanish (end of file, EIO,
 // reset, broken pipe, POLLHUP, DCD low on a modem line, SIGHUP or SIGTERM) makes CarrierLost()
 // true for good.
+//
+// The same line serves a socket that speaks a protocol (telnet, see TelnetLine) and a serial
+// device: see StreamLineOptions.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/line.h"
 
 namespace platform::real {
 
+// A protocol on the line: what arrives is decoded before the kit sees a byte (never growing),
+// what the kit sends is encoded, and the protocol's own answers go straight back to the peer.
+class LineProtocol {
+ public:
+  virtual ~LineProtocol() = default;
+  virtual void Decode(std::string_view wire, std::string& data, std::string& reply) = 0;
+  virtual void Encode(std::string_view data, std::string& wire) = 0;
+};
+
+struct StreamLineOptions {
+  LineProtocol* protocol = nullptr;  // outlives the line; nullptr: bytes as they are
+  // A serial device: besides the line's raw mode, CLOCAL is cleared while the line is open, so
+  // that DCD is the carrier (restored with the rest on Close()).
+  bool serial_device = false;
+};
+
 class StreamLine : public Line {
  public:
-  // The descriptors stay the BBS's: the line never closes them.
-  StreamLine(int input_fd, int output_fd);
+  // The descriptors stay the BBS's (or their opener's): the line never closes them.
+  StreamLine(int input_fd, int output_fd, StreamLineOptions options = {});
   ~StreamLine() override;
 
   void Open() override;
@@ -40,10 +60,14 @@ class StreamLine : public Line {
 
  private:
   void Fill();
+  // Decodes the `count` bytes just read in place and sends the protocol's answers; the number
+  // of bytes left for the kit.
+  std::size_t Decode(std::size_t count);
   void Lose() { lost_ = true; }
 
   int input_fd_;
   int output_fd_;
+  StreamLineOptions options_;
   bool open_ = false;
   bool raw_ = false;  // the input terminal is in raw mode on our account
   bool lost_ = false;
@@ -51,6 +75,9 @@ class StreamLine : public Line {
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
+  std::string decoded_;  // the protocol's scratch, kept to spare an allocation per read
+  std::string reply_;
+  std::string encoded_;
 };
 
 }  // namespace platform::real

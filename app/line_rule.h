@@ -1,0 +1,42 @@
+// Which line the caller is on, once the drop file has been read. DOOR32.SYS names it: comm
+// type 2 is the telnet socket of line 2, type 1 a serial line. The other drop files say only
+// "remote", and the BBS packages of today hand a native door the caller on stdin/stdout (or a
+// socket there); a sysop with a modem or a cable names the serial device in BRAWLTON_LINE: a
+// path, or "com" for the drop file's COM1-COM4 as /dev/ttyS0-3.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// What the drop file said about the line.
+struct DropFileLine {
+  bool door32 = false;
+  int comm_type = 0;  // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+  int handle = -1;    // DOOR32.SYS line 2: the descriptor the BBS handed over
+  int com_port = 0;   // 0-4
+};
+
+struct LineChoice {
+  enum class Kind {
+    kStdio,             // stdin and stdout
+    kTelnet,            // the socket `fd`, telnet filtered
+    kSerialDevice,      // the device `device`, opened by the door
+    kSerialDescriptor,  // the serial line `fd` the BBS opened
+  };
+  Kind kind = Kind::kStdio;
+  int fd = -1;
+  std::string device;
+  bool operator==(const LineChoice&) const = default;
+};
+
+// The line of this remote call: the drop file just read, BRAWLTON_LINE, and what stdin is.
+LineChoice ChooseLineOfCall();
+
+// The line of a remote call. `line_setting` is BRAWLTON_LINE (empty when not set),
+// `stdin_is_socket` whether the BBS gave the door a socket as stdin.
+LineChoice ChooseLine(const DropFileLine& drop, std::string_view line_setting,
+                      bool stdin_is_socket);
+
+}  // namespace app
