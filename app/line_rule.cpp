@@ -27,6 +27,7 @@ DropFileLine DropFileLineOfCall() {
     door::Door32Connection connection = door::Door32Handle();
     drop.comm_type = connection.comm_type;
     drop.handle = connection.handle;
+    drop.handle_is_socket = platform::real::IsSocket(connection.handle);
   }
   drop.com_port = door::state.com_port;
   return drop;
@@ -43,7 +44,8 @@ LineChoice ChooseLineOfCall() {
 LineChoice ChooseLine(const DropFileLine& drop, std::string_view line_setting,
                       bool stdin_is_socket) {
   const bool named_device = !line_setting.empty() && !AsksForComPort(line_setting);
-  if (drop.door32 && drop.comm_type == door::Door32Connection::kTelnet) {
+  if (drop.door32 && drop.comm_type == door::Door32Connection::kTelnet &&
+      drop.handle_is_socket) {
     return LineChoice{LineChoice::Kind::kTelnet, drop.handle, {}};
   }
   if (drop.door32 && drop.comm_type == door::Door32Connection::kSerial) {

@@ -16,6 +16,9 @@ struct DropFileLine {
   int comm_type = 0;  // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
   int handle = -1;    // DOOR32.SYS line 2: the descriptor the BBS handed over
   int com_port = 0;   // 0-4
+  // The handle is a socket the door inherited. A BBS that runs its doors on standard I/O
+  // may still write DOOR32.SYS with a socket number the door never got.
+  bool handle_is_socket = true;
 };
 
 struct LineChoice {

@@ -204,18 +204,19 @@ TEST(SocketLine, Door32LocalCallPlaysOnTheSysopsTerminal) {
   EXPECT_EQ(door.received().find("\x1b[6n"), std::string::npos);  // no ANSI query: local
 }
 
-// A DOOR32.SYS whose socket the door did not inherit: the error trap, not a silent call.
-TEST(SocketLine, Door32HandleThatIsNotOpenIsAnError) {
+// A DOOR32.SYS whose socket the door did not inherit, as a BBS that runs its doors on
+// standard I/O may write it: the caller is on stdin/stdout.
+TEST(SocketLine, Door32HandleNotInheritedMeansTheCallerIsOnStandardIo) {
   PlayFolder folder;
   folder.WriteConfig("DOOR32.SYS");
   folder.WriteFile("DOOR32.SYS", Door32Sys(2, 987));
   PtyOptions options;
   options.args = {support::kConfigName};
-  options.local_terminal = true;
   PtyCall door(folder.path(), options);
-  EXPECT_EQ(door.WaitExit(15), door::kExitError);
-  EXPECT_NE(folder.ReadFile("VANTRY.ERR").find("ERROR #  52  in Line 1110"), std::string::npos)
-      << folder.ReadFile("VANTRY.ERR");
+  ASSERT_TRUE(door.WaitFor(kMusicQuestion, 10)) << door.screen().Dump();
+  door.HangUp();
+  EXPECT_EQ(door.WaitExit(5), door::kExitNormal);
+  EXPECT_FALSE(folder.Exists("VANTRY.ERR"));
 }
 
 }  // namespace
