@@ -22,8 +22,9 @@ constexpr std::string_view kUsage =
     "Usage: brawlton CONFIG-FILE\n"
     "Runs one call of the Brawlton wrestling door for the caller a BBS hands it.\n"
     "CONFIG-FILE names the drop file, the BBS and its sysop (four lines).\n"
-    "The caller's line is standard input and output; BRAWLTON_CONSOLE names a terminal on\n"
-    "which the sysop watches a remote call.\n"
+    "The caller's line is standard input and output (telnet when it is a socket), the socket\n"
+    "of a DOOR32.SYS, or the serial device BRAWLTON_LINE names (\"com\": the drop file's port).\n"
+    "BRAWLTON_CONSOLE names a terminal on which the sysop watches a remote call.\n"
     "Exit codes: 0 the call ended, 1 an error ended it (see VANTRY.ERR), 2 it did not start.\n";
 
 std::string JoinArguments(int argc, char** argv) {
