@@ -1,0 +1,122 @@
+// door_bench: measures the door and prints one Markdown table of figures, goals and whether
+// each goal was met, headed by the machine it ran on. Progress and Google Benchmark's own
+// report go to stderr, the table to stdout.
+//
+//   door_bench [--only=idle,echo,start,calls,nodes,scale] [--idle-seconds=60] [--keys=1000]
+//              [--starts=20] [--repeats=3] [--nodes=500] [--park-seconds=60]
+//              [--benchmark_... flags]
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door_figures.h"
+#include "scale_bench.h"
+#include "table.h"
+
+namespace {
+
+std::string CpuModel() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      std::size_t colon = line.find(':');
+      if (colon != std::string::npos) return line.substr(colon + 2);
+    }
+  }
+  return "unknown";
+}
+
+std::string FirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+struct Options {
+  std::set<std::string> only;
+  double idle_seconds = 60;
+  int keys = 1000;
+  int starts = 20;
+  int repeats = 3;
+  int nodes = 500;
+  double park_seconds = 60;
+  std::vector<char*> benchmark_args;
+  bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
+};
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  options.benchmark_args.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const std::string& name) -> std::optional<std::string> {
+      if (arg.rfind(name + "=", 0) != 0) return std::nullopt;
+      return arg.substr(name.size() + 1);
+    };
+    if (auto only = value("--only")) {
+      std::stringstream parts(*only);
+      for (std::string part; std::getline(parts, part, ',');) options.only.insert(part);
+    } else if (auto idle = value("--idle-seconds")) {
+      options.idle_seconds = std::stod(*idle);
+    } else if (auto keys = value("--keys")) {
+      options.keys = std::stoi(*keys);
+    } else if (auto starts = value("--starts")) {
+      options.starts = std::stoi(*starts);
+    } else if (auto repeats = value("--repeats")) {
+      options.repeats = std::stoi(*repeats);
+    } else if (auto nodes = value("--nodes")) {
+      options.nodes = std::stoi(*nodes);
+    } else if (auto park = value("--park-seconds")) {
+      options.park_seconds = std::stod(*park);
+    } else {
+      options.benchmark_args.push_back(argv[i]);
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = Parse(argc, argv);
+  bench::Table table;
+  bool failed = false;
+  auto part = [&](const std::string& name, const auto& measure) {
+    if (!options.Wants(name)) return;
+    std::cerr << "door_bench: " << name << " ..." << std::endl;
+    try {
+      measure();
+    } catch (const std::exception& error) {
+      failed = true;
+      table.Add({name + ": could not be measured", error.what(), "", false});
+    }
+  };
+  part("idle", [&] { bench::IdleAtPrompt(table, options.idle_seconds); });
+  part("echo", [&] { bench::KeyToEcho(table, options.keys); });
+  part("start", [&] { bench::StartToQuery(table, options.starts); });
+  part("calls", [&] { bench::WholeCalls(table, options.repeats); });
+  part("nodes", [&] { bench::ManyNodes(table, options.nodes, options.park_seconds); });
+  part("scale", [&] {
+    bench::ScaleFigures(table, static_cast<int>(options.benchmark_args.size()),
+                        options.benchmark_args.data());
+  });
+
+  utsname system{};
+  uname(&system);
+  std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " CPUs (nproc), " << CpuModel()
+            << ", Linux " << system.release << ", pty max " << FirstLine("/proc/sys/kernel/pty/max")
+            << ", load average at the end " << FirstLine("/proc/loadavg").substr(0, 14) << "\n\n";
+  table.Print(std::cout);
+  std::cout << "\n" << (table.AllMet() ? "Every goal met." : "Some goals missed (**no**).") << "\n";
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the door and its benchmarks in build-bench (-DBRAWLTON_BENCH=ON) and runs door_bench:
+# the real door on pseudo-terminals (idle CPU and wake-ups, key-to-echo latency, start to the
+# ANSI query, whole calls, peak memory, 500 nodes at once) and the roster, top-ten and
+# simulated-call figures. It prints one Markdown table on stdout (progress on stderr) and
+# takes about five minutes. Not part of the tests.
+#
+# Arguments go to door_bench, for example:
+#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,start,calls,nodes,scale)
+#   bash scripts/bench.sh --nodes=100 --park-seconds=30
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing libbenchmark-dev" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev </dev/null >/dev/null
+  else
+    echo "The benchmarks need the Debian package libbenchmark-dev:" >&2
+    echo "  sudo apt-get install libbenchmark-dev" >&2
+    exit 1
+  fi
+fi
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_BENCH=ON >/dev/null
+cmake --build build-bench -j"$(nproc)" --target brawlton door_bench >&2
+exec build-bench/door_bench "$@"
