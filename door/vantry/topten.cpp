@@ -200,18 +200,6 @@ void UpdateTopTen(double score) {
   CheckPoint();
 }
 
-void EnsureTopTenData() {
-  std::string data_name = TopTenDataName(state.door_id);
-  if (FileSize(data_name) >= 0) return;
-  AsRuntimeFault([&] {
-    platform::FileLock lock(TopTenLockName(state.door_id));
-    if (FileSize(data_name) >= 0) return;  // another node was quicker
-    std::string bytes;
-    for (const std::string& line : FreshTopTenLines(state.door_id)) Append(bytes, line);
-    platform::ReplaceFile(data_name, bytes);
-  });
-}
-
 void OfferTopTen() {
   ClearScreen();
   Print("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0, 11, 1, 0,

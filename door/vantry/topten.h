@@ -79,9 +79,4 @@ struct TopTenFiles {
 TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
                          const platform::CalendarDate& date, const platform::TimeOfDay& time);
 
-// Creates the data file as UpdateTopTen starts it (`door_id` + ".BLT" and ten "0,NO NAME"
-// lines) when there is none, so that the champion screen of a board's very first call finds a
-// champion. An existing file, even a damaged one, is left as it is.
-void EnsureTopTenData();
-
 }  // namespace door

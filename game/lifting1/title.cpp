@@ -7,7 +7,6 @@
 
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
-#include "door/vantry/topten.h"
 #include "door/vantry/vantry.h"
 #include "game/lifting1/art.h"
 
@@ -57,8 +56,9 @@ std::string ChampionName(std::string_view data_file) {
 
 void ShowChampion() {
   std::string path(kTopTenDataFile);
-  // A fresh play folder has no list before its first match.
-  door::EnsureTopTenData();
+  // A fresh play folder has no list before its first match: start it as the first match
+  // would. A score of 0 places no one; the data file and both list files are written.
+  if (door::FileMissing(path) != 0) door::UpdateTopTen(0);
   std::vector<std::uint8_t> bytes = door::ReadBytes(path);
   std::string name =
       ChampionName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

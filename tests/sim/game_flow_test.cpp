@@ -163,9 +163,15 @@ TEST(GameFlowCall, ANewPlayerOnAFreshBoardEnrolsTrainsAndDeclinesTheRing) {
     EXPECT_TRUE(CentredAt(call.caller, 10, " 212", 4));
     call.sim.line.Inject("n");
   });
-  call.When("[Y/n] >", "n");
+  // The first call of a board may look at the list before any match was played.
+  bool list = false;
+  call.When("[Y/n] >", "y").DoWhen("Press <ENTER> to Continue", [&] {
+    list = call.caller.Contains("Brawlton Top Ten Scores");
+    call.sim.line.Inject("\r");
+  });
   EXPECT_EQ(call.Run(Flow), door::kExitNormal);
 
+  EXPECT_TRUE(list);
   EXPECT_TRUE(title && champion && gate && trained);
   EXPECT_EQ(call.caller.music(), std::vector<std::string>{"o1 c c c c c d e f g a b c c c c c"});
   EXPECT_FALSE(Sent(call, "Today's Matchup"));

@@ -313,16 +313,6 @@ TEST_F(UpdateTopTenTest, TheFirstLineNamesTheListFiles) {
   EXPECT_EQ(Slurp("BRT1.BUL"), expected);
 }
 
-TEST_F(UpdateTopTenTest, EnsureTopTenDataCreatesOnlyAMissingFile) {
-  EnsureTopTenData();
-  std::string created = "BRT1.BLT\r\n";
-  for (int i = 0; i < 10; ++i) created += "0,NO NAME\r\n";
-  EXPECT_EQ(Slurp("BRT1.BUL"), created);
-  Put("BRT1.BUL", "short");
-  EnsureTopTenData();
-  EXPECT_EQ(Slurp("BRT1.BUL"), "short");
-}
-
 // Two nodes updating at once: every score that belongs in the list ends up in it.
 TEST_F(UpdateTopTenTest, TwoProcessesLoseNoUpdate) {
   auto play = [](const std::string& prefix, int base) {
