@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "door/vantry/kit.h"
+#include "platform/file_lock.h"
 
 namespace door {
 
@@ -151,11 +152,25 @@ long long FileSize(const std::string& path) {
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  File file = Open(path, "wb");
-  for (const std::string& line : lines) {
-    WriteAll(file.get(), line.data(), line.size());
-    WriteAll(file.get(), "\r\n", 2);
+  std::string bytes;
+  for (const std::string& line : lines) bytes.append(line).append("\r\n");
+  // A plain file is replaced whole, so that a door killed while writing it, or one that finds
+  // the disk full, leaves the old file rather than part of the new one. Devices and links are
+  // written through, and so is a file in a folder where the door may not create one.
+  std::error_code error;
+  std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+  if (!path.empty() && (type == std::filesystem::file_type::regular ||
+                        type == std::filesystem::file_type::not_found)) {
+    try {
+      platform::ReplaceFile(path, bytes);
+      return;
+    } catch (const std::system_error& failure) {
+      int code = failure.code().value();
+      if (code != EACCES && code != EPERM) Fail(OpenFault(path, code));
+    }
   }
+  File file = Open(path, "wb");
+  WriteAll(file.get(), bytes.data(), bytes.size());
   Finish(std::move(file));
 }
 
@@ -169,10 +184,29 @@ void WriteBytesAt(const std::string& path, long long offset,
 }
 
 void AppendTextLine(const std::string& path, std::string_view line) {
+  if (path.empty()) Fail(kFileNotFound);
+  std::string bytes(line);
+  bytes += "\r\n";
+  // Other nodes append to the same file: under its lock, a line that does not fit (a full
+  // disk) is taken back whole, so the file holds whole lines only.
+  std::unique_ptr<platform::FileLock> lock;
+  try {
+    lock = std::make_unique<platform::FileLock>(path);
+  } catch (const std::system_error& failure) {
+    Fail(OpenFault(path, failure.code().value()));
+  }
+  long long before = FileSize(path);
   File file = Open(path, "ab");
-  WriteAll(file.get(), line.data(), line.size());
-  WriteAll(file.get(), "\r\n", 2);
-  Finish(std::move(file));
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                 std::fflush(file.get()) == 0;
+  written = std::fclose(file.release()) == 0 && written;
+  if (!written) {
+    std::error_code ignored;
+    if (before >= 0) {
+      std::filesystem::resize_file(path, static_cast<std::uintmax_t>(before), ignored);
+    }
+    Fail(kDeviceIoError);
+  }
 }
 
 }  // namespace door

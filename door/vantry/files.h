@@ -19,11 +19,13 @@ const std::string& LineAt(const std::vector<std::string>& lines, std::size_t num
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // Size in bytes, or -1 when there is no such file.
 long long FileSize(const std::string& path);
-// Creates or empties the file and writes the lines, each ended by CR LF.
+// Creates or replaces the file with the lines, each ended by CR LF. A plain file is replaced
+// whole: it holds either its old or its new contents, whatever happens while it is written.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 // Writes `bytes` at `offset` of an existing file, leaving the rest as it is.
 void WriteBytesAt(const std::string& path, long long offset, const std::vector<std::uint8_t>& bytes);
-// Appends one line ended by CR LF, creating the file when it is missing.
+// Appends one line ended by CR LF, creating the file when it is missing. Appends hold the
+// file's own lock; a line that cannot be written whole is not left in part.
 void AppendTextLine(const std::string& path, std::string_view line);
 
 // The run-time error of the last failed C library call (errno) as a kit error number.

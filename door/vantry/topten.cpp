@@ -179,7 +179,8 @@ TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
 }
 
 void UpdateTopTen(double score) {
-  CheckPoint();
+  // No check point before the update: a match just won has already added to the roster, and a
+  // caller who hangs up on the win screen must still find that score on the list.
   std::string data_name = TopTenDataName(state.door_id);
   AsRuntimeFault([&] {
     platform::FileLock lock(TopTenLockName(state.door_id));

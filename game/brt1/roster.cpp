@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -166,14 +167,24 @@ PlayerRecord Roster::Read(std::int32_t number) {
 void Roster::Write(std::int32_t number, const PlayerRecord& record) {
   // Never past the end: a record is rewritten in place or appended, nothing else.
   if (number < 1 || number > Count() + 1) throw door::RuntimeFault{kBadRecordNumber, 0};
+  const long length = std::ftell(file_);  // Count() left the position at the end
+  if (length < 0) FailFromErrno();
   if (std::fseek(file_, static_cast<long>(number - 1) * static_cast<long>(kRecordSize), SEEK_SET) !=
       0) {
     FailFromErrno();
   }
   RecordBytes bytes = EncodeRecord(record);
-  if (std::fwrite(bytes.data(), kRecordSize, 1, file_) != 1) FailFromErrno();
   // Out to the file before the lock goes, so the next node reads it.
-  if (std::fflush(file_) != 0) FailFromErrno();
+  if (std::fwrite(bytes.data(), kRecordSize, 1, file_) == 1 && std::fflush(file_) == 0) return;
+  // A record that did not fit (a full disk) is taken back: the roster stays whole records.
+  // The stream is dropped first, so that nothing it still holds reaches the file later; the
+  // lock stays until the Roster goes.
+  const int error = errno;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ignored;
+  std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(length), ignored);
+  throw door::RuntimeFault{door::ErrorNumberFromErrno(error), 0};
 }
 
 std::int32_t Roster::Append(const PlayerRecord& record) {
