@@ -152,7 +152,15 @@ void CallerScreen::TextByte(unsigned char byte) {
 }
 
 void CallerScreen::Write(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  // libvterm keeps the code points of a run of text on its stack: a door that sends megabytes
+  // between two looks (a question asked again for every byte of a flood) would overflow it in
+  // one write, so the bytes go in pieces.
+  constexpr std::size_t kPiece = 4096;
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, kPiece);
+    vterm_input_write(vt_, piece.data(), piece.size());
+    bytes.remove_prefix(piece.size());
+  }
 }
 
 std::string CallerScreen::TakeReply() {
