@@ -122,7 +122,12 @@ void UpdateStatus() {
   long long left = static_cast<long long>(state.time_limit) - state.time_adjust - state.minutes_in_door;
   state.time_left = ClampI16(left < 1 ? 0 : left);
 
-  if (state.local_display != -1) return;
+  if (state.local_display != -1) {
+    // Nothing is drawn, yet the text area is narrowed as after every update.
+    kit.io.console->SetWindow(1, 23);
+    kit.io.console->SetColour(7, 0);
+    return;
+  }
   kit.io.console->SetWindow(1, 25);
   if (state.help_page_shown != 0) {
     state.help_page_shown = 0;

@@ -15,8 +15,8 @@ std::string ClockText() {
 }  // namespace
 
 void SysopChat() {
+  // F10 is ignored from here to the end of the chat: the kit drops it while this handler runs.
   state.last_key_time = SecondsNow();
-  kit.f10_ignored = true;
   ClearScreen();
   Print("Sysop CHAT active at " + ClockText(), 15, 0, 0, 0, state.cursor_row, state.cursor_col,
         1, 0, 0);
@@ -29,7 +29,6 @@ void SysopChat() {
     GetInput(0, 0);
     kit.io.console->Locate(state.cursor_row, state.cursor_col);
   }
-  kit.f10_ignored = state.local_display == 0;
   state.last_key_time = SecondsNow();
   CheckInactivity(state.last_key_time);
   NewLines(2);

@@ -85,12 +85,15 @@ bool IsPending(Event event) {
   return false;
 }
 
+// F10 is dropped, not held, while the display is switched off and while a chat runs.
+bool F10Ignored() { return kit.f10_ignored || kit.running[Index(Event::kF10)]; }
+
 // Notices what happened since the last check point.
 void CollectEvents() {
   while (std::optional<platform::PcKey> key = kit.io.keyboard->ReadKey()) {
     std::optional<Event> trap = TrapFor(*key);
     if (trap && kit.enabled[Index(*trap)] && kit.handlers[Index(*trap)]) {
-      if (*trap == Event::kF10 && kit.f10_ignored) continue;
+      if (*trap == Event::kF10 && F10Ignored()) continue;
       kit.pending.push_back(*trap);
     } else {
       kit.local_keys.push_back(*key);
@@ -118,6 +121,11 @@ void CheckPoint() {
   // A handler runs to its end; its own event is held meanwhile, others may interrupt it.
   for (std::size_t i = 0; i < kit.pending.size();) {
     Event event = kit.pending[i];
+    // An F10 taken before F9 switched the display off, or before a chat began, goes with it.
+    if (event == Event::kF10 && F10Ignored()) {
+      kit.pending.erase(kit.pending.begin() + static_cast<long>(i));
+      continue;
+    }
     if (kit.running[Index(event)] || !kit.handlers[Index(event)]) {
       ++i;
       continue;
