@@ -1,6 +1,8 @@
 // Rendering the grid as terminal bytes, and writing them to the console's terminal.
 #include "platform/real/terminal_display.h"
 
+#include <sys/ioctl.h>
+
 #include <optional>
 
 #include "platform/real/fd_io.h"
@@ -82,6 +84,12 @@ std::string RenderDiff(const Screen* before, const Screen& after) {
   return out;
 }
 
+std::string SmallTerminalNotice(int rows, int cols) {
+  if (rows <= 0 || cols <= 0 || (rows >= kScreenRows && cols >= kScreenCols)) return "";
+  return "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+         ", smaller than 80x25: the local screen is cut off.\r\n";
+}
+
 TerminalDisplay::TerminalDisplay(int fd) : fd_(fd), gone_(fd < 0) {}
 
 TerminalDisplay::~TerminalDisplay() { Restore(); }
@@ -97,8 +105,13 @@ void TerminalDisplay::Emit(const std::string& bytes) {
 void TerminalDisplay::Show(const Screen& screen) {
   if (gone_) return;
   std::string bytes;
+  if (!size_checked_) {
+    size_checked_ = true;
+    struct winsize size {};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0) bytes = SmallTerminalNotice(size.ws_row, size.ws_col);
+  }
   if (!entered_) {
-    bytes = kEnterAlternateScreen;
+    bytes += kEnterAlternateScreen;
     entered_ = true;
     NoteAlternateScreen(fd_, true);
   }

@@ -1,7 +1,8 @@
 // The local screen shown on a terminal: the 80x25 grid drawn on the alternate screen in UTF-8
 // (CP437 translated) with the PC's colours as SGR sequences, only the cells that changed since
 // the last Show redrawn, then the cursor placed as the console has it. A terminal smaller than
-// 80x25 still gets every cell; it just shows less of them.
+// 80x25 still gets every cell; it just shows less of them, and the first Show says so once in
+// one line on the terminal's main screen, before it goes to the alternate screen.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ std::string RenderDiff(const Screen* before, const Screen& after);
 
 // The SGR sequence of a PC attribute (foreground bits 0-3, background bits 4-6, blink bit 7).
 std::string AttributeSgr(std::uint8_t attr);
+
+// The line that tells the sysop a terminal of `rows` x `cols` cannot show the whole local
+// screen; empty when it can (or when its size is unknown, 0).
+std::string SmallTerminalNotice(int rows, int cols);
 
 class TerminalDisplay : public Display {
  public:
@@ -41,6 +46,7 @@ class TerminalDisplay : public Display {
   bool entered_ = false;  // the alternate screen is shown
   bool have_shown_ = false;
   bool gone_ = false;  // the terminal went away: nothing more is written
+  bool size_checked_ = false;
   Screen shown_{};
 };
 
