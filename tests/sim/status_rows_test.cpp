@@ -189,7 +189,7 @@ TEST(StatusRows, EachFieldStandsAtItsColumnInItsColours) {
        {10, 7, 0, 0},
        [] {
          door::state.pcboard_format = 1;
-         door::state.sysop_next = "X";
+         door::state.sysop_next.assign(1, 'X');  // g++ 12 warns falsely on = "X" at -O2
        },
        Row({{1, "5 (2400E) John Smith"}, {33, "Brawlton v1.0"}, {71, "  7X10:00"}}),
        Row({{1, "G (12-23-93)  Sec(0)=30"},
