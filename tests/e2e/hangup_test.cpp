@@ -1,0 +1,285 @@
+// A caller who vanishes anywhere in a call, on the real program: at every question of the
+// greeting, the enrolment, the weight gate and the weight room, during the door's pauses (the
+// title, the champion, a set of lifts, the result screen), at the matchup card, at the first
+// hold, at the top-ten offer and list, in a sysop chat, and while a long help file is being
+// sent to a caller who has stopped reading. Each way a line goes: the pty's master closed,
+// SIGHUP, SIGTERM, the socket reset, the socket closed.
+//
+// Every case must end the door by itself within a second of the hang-up, with the drop file
+// written back for the BBS, the roster a whole number of valid records holding exactly what
+// the call had saved by then, and the three top-ten files complete. One test per way of
+// vanishing runs all the places at once, each in a play folder of its own, so that the door's
+// own pauses (2 s for the ANSI answer, 8 s title, 6 s champion, 12 s a set) are waited out once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "door/vantry/kit.h"
+#include "support/caller_script.h"
+#include "support/door_call.h"
+#include "support/play_folder.h"
+#include "support/shared_files.h"
+
+namespace {
+
+using support::DoorCall;
+using support::PlayFolder;
+using support::Road;
+using support::Vanish;
+
+// What the roster holds for the caller once the call is gone.
+enum class Saved {
+  kNothing,   // the roster as it was
+  kEnrolled,  // the new wrestler's record, 205 lbs
+  kTrained,   // the record after one finished set of squats, 210 lbs
+  kWon,       // the returning wrestler's score + 500, and the top ten with it
+};
+
+enum class RoadKind { kNewPlayer, kHeavy, kLongHelp, kChat };
+
+struct Target {
+  std::string step;  // the step on whose screen the caller vanishes, before answering it
+  RoadKind road;
+  Saved saved;
+};
+
+const std::vector<Target>& Targets() {
+  static const std::vector<Target> targets = {
+      {"music", RoadKind::kNewPlayer, Saved::kNothing},
+      {"title", RoadKind::kNewPlayer, Saved::kNothing},     // in the 8-second pause
+      {"champion", RoadKind::kNewPlayer, Saved::kNothing},  // in the 6-second pause
+      {"instructions", RoadKind::kNewPlayer, Saved::kNothing},
+      {"help page", RoadKind::kNewPlayer, Saved::kNothing},
+      {"new player", RoadKind::kNewPlayer, Saved::kNothing},
+      {"height", RoadKind::kNewPlayer, Saved::kNothing},
+      {"age", RoadKind::kNewPlayer, Saved::kNothing},
+      {"sex", RoadKind::kNewPlayer, Saved::kNothing},
+      {"ring name", RoadKind::kNewPlayer, Saved::kNothing},
+      {"gate", RoadKind::kNewPlayer, Saved::kEnrolled},
+      {"lift 1", RoadKind::kNewPlayer, Saved::kEnrolled},
+      {"set 1", RoadKind::kNewPlayer, Saved::kEnrolled},  // gains are kept only at the end
+      {"gate again", RoadKind::kNewPlayer, Saved::kTrained},
+      {"offer", RoadKind::kNewPlayer, Saved::kTrained},
+      {"list", RoadKind::kNewPlayer, Saved::kTrained},
+      {"matchup", RoadKind::kHeavy, Saved::kNothing},
+      {"hold", RoadKind::kHeavy, Saved::kNothing},
+      {"result", RoadKind::kHeavy, Saved::kWon},  // in the result screen's 5-second pause
+      {"long help", RoadKind::kLongHelp, Saved::kNothing},
+      {"chat", RoadKind::kChat, Saved::kNothing},
+  };
+  return targets;
+}
+
+// Two other wrestlers who must come through every call untouched.
+std::vector<game::PlayerRecord> Others() {
+  return {support::Player("Other One", 300, 1500, "BONECRUSHER"),
+          support::Player("Second Other", 220, 0, "SLIM")};
+}
+
+door::TopTenList SeedTopTen() {
+  door::TopTenList list{};
+  list[0] = door::TopTenEntry{1500, "Other One"};
+  return list;
+}
+
+constexpr int kLongHelpLines = 10000;  // 960 KB, within what the door reads of a text file
+
+// A help file that is one long stream: every line is ANSI art ending in an escape sequence, so
+// the door sends them all without a page prompt, 80 visible characters (one row) each.
+std::string LongHelpFile() {
+  std::string file;
+  for (int line = 1; line <= kLongHelpLines; ++line) {
+    std::string text = "LONGHELP " + std::to_string(100000 + line) + " ";
+    text.resize(80, '.');
+    file += "\x1b[1;37;40m" + text + "\x1b[0m\r\n";
+  }
+  return file;
+}
+
+Road RoadOf(RoadKind kind) {
+  switch (kind) {
+    case RoadKind::kHeavy:
+      return support::HeavyRoad("y");
+    case RoadKind::kLongHelp:
+    case RoadKind::kChat: {
+      Road road = support::NewPlayerRoad(1, "n", "y");
+      road.resize(support::StepIndex(road, "help page"));
+      return road;
+    }
+    case RoadKind::kNewPlayer:
+      break;
+  }
+  return support::NewPlayerRoad(1, "n", "y");
+}
+
+struct Outcome {
+  std::string problem;  // a walk that went wrong before the hang-up
+  std::optional<int> exit_code;
+  double seconds_to_exit = 0;
+  bool won = false;
+  long long written_before_file = 0;  // the door's writes up to the instructions question
+  long long written_of_file = 0;      // its writes from then to the hang-up
+};
+
+void Prepare(const PlayFolder& folder, const Target& target) {
+  folder.WriteCall();
+  if (target.road == RoadKind::kLongHelp) {
+    folder.WriteFile("PLAYER.HLP", LongHelpFile());
+  } else {
+    folder.CopyHelpFile();
+  }
+  std::vector<game::PlayerRecord> roster = Others();
+  if (target.road == RoadKind::kHeavy) roster.push_back(support::Player("John Smith", 260, 0));
+  support::WriteRoster(folder.path(), roster);
+  support::WriteTopTen(folder.path(), SeedTopTen());
+}
+
+Outcome Play(const PlayFolder& folder, const Target& target, Vanish how) {
+  Outcome outcome;
+  std::unique_ptr<support::ConsolePty> console;
+  support::DoorCallOptions options;
+  options.line = support::LineOf(how);
+  options.socket_buffer_bytes = target.road == RoadKind::kLongHelp ? 4096 : 0;
+  if (target.road == RoadKind::kChat) {
+    console = std::make_unique<support::ConsolePty>();
+    options.env = {console->EnvEntry()};
+  }
+  std::unique_ptr<DoorCall> call = DoorCall::Start(folder.path(), options);
+  support::Walker walker(*call);
+  Road road = RoadOf(target.road);
+  bool reached = false;
+  switch (target.road) {
+    case RoadKind::kNewPlayer:
+    case RoadKind::kHeavy: {
+      std::size_t at = support::StepIndex(road, target.step);
+      reached = walker.Walk(road, 0, at) && walker.Reach(road[at]);
+      outcome.won = walker.won();
+      break;
+    }
+    case RoadKind::kLongHelp:
+      // The caller asks for the instructions and reads nothing more: the door's sends pile up
+      // until the line's buffers are full, and the door waits in the middle of the file.
+      reached = walker.Walk(road, 0, road.size() - 1) && walker.Reach(road.back());
+      outcome.written_before_file = support::BytesWritten(call->pid());
+      walker.Walk(road, road.size() - 1, road.size());
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      outcome.written_of_file = support::BytesWritten(call->pid()) - outcome.written_before_file;
+      break;
+    case RoadKind::kChat:
+      reached = walker.Reach(road[0]);
+      if (reached) {
+        console->Drain(0.05);
+        console->Type("\x1b[21~");  // F10
+        reached = call->WaitFor(support::prompt::kChat, 10);
+        console->Drain(0.05);
+      }
+      break;
+  }
+  if (!reached) {
+    outcome.problem = walker.problem().empty() ? "the target never came" : walker.problem();
+    return outcome;
+  }
+  folder.WriteFile("DOOR.SYS", "");  // whatever stands here at the end was written back
+  const auto gone = std::chrono::steady_clock::now();
+  call->Vanish(how);
+  // A console nobody reads could hold the door up; the BBS's sysop terminal is always read.
+  for (int i = 0; i < 200 && console && !call->WaitExit(0.005); ++i) console->Drain(0);
+  outcome.exit_code = call->WaitExit(5);
+  outcome.seconds_to_exit =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+  return outcome;
+}
+
+void ExpectRoster(const PlayFolder& folder, const Target& target, const Outcome& outcome) {
+  support::RosterFile roster = support::ReadRoster(folder.path());
+  EXPECT_TRUE(roster.whole) << roster.bytes << " bytes";
+  std::vector<game::PlayerRecord> expected = Others();
+  game::PlayerRecord john = support::Player("John Smith", 205, 0, "CRUSHER", "6'2''", "30");
+  switch (target.saved) {
+    case Saved::kNothing:
+      if (target.road == RoadKind::kHeavy) expected.push_back(support::Player("John Smith", 260));
+      break;
+    case Saved::kEnrolled:
+      expected.push_back(john);
+      break;
+    case Saved::kTrained:
+      john.weight = 210;
+      expected.push_back(john);
+      break;
+    case Saved::kWon:
+      expected.push_back(support::Player("John Smith", 260, outcome.won ? 500 : 0));
+      break;
+  }
+  EXPECT_EQ(roster.records, expected);
+}
+
+void ExpectTopTen(const PlayFolder& folder, const Target& target, const Outcome& outcome) {
+  std::string problems = support::TopTenProblems(folder.path());
+  EXPECT_EQ(problems, "");
+  if (!problems.empty()) return;
+  door::TopTenList expected = SeedTopTen();
+  if (target.saved == Saved::kWon && outcome.won) {
+    door::MergeTopTen(expected, 500, "John Smith");  // the won score reaches the list
+  }
+  EXPECT_EQ(support::ReadTopTen(folder.path()), expected);
+}
+
+class HangUp : public ::testing::TestWithParam<Vanish> {};
+
+TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
+  const Vanish how = GetParam();
+  const std::vector<Target>& targets = Targets();
+  std::vector<std::unique_ptr<PlayFolder>> folders;
+  std::vector<Outcome> outcomes(targets.size());
+  for (const Target& target : targets) {
+    folders.push_back(std::make_unique<PlayFolder>());
+    Prepare(*folders.back(), target);
+  }
+  std::vector<std::thread> callers;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    callers.emplace_back([&, i] { outcomes[i] = Play(*folders[i], targets[i], how); });
+  }
+  for (std::thread& caller : callers) caller.join();
+
+  double slowest = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const Target& target = targets[i];
+    const Outcome& outcome = outcomes[i];
+    const PlayFolder& folder = *folders[i];
+    SCOPED_TRACE("vanished at \"" + target.step + "\" (" + support::VanishName(how) + "), folder " +
+                 folder.path().string());
+    ASSERT_EQ(outcome.problem, "");
+    EXPECT_EQ(outcome.exit_code, door::kExitNormal);
+    EXPECT_LT(outcome.seconds_to_exit, 1.0);
+    slowest = std::max(slowest, outcome.seconds_to_exit);
+    if (target.road == RoadKind::kHeavy && target.saved == Saved::kWon) {
+      EXPECT_TRUE(outcome.won) << "the match was lost: the win screen was not tried";
+    }
+    if (target.road == RoadKind::kLongHelp) {
+      // The caller hung up in the middle of the file: the door had sent a good part of it, and
+      // was held up by the caller who read nothing, far from its end.
+      EXPECT_GT(outcome.written_of_file, 4096);
+      EXPECT_LT(outcome.written_of_file, static_cast<long long>(LongHelpFile().size() / 2));
+    }
+    const std::string door_sys = folder.ReadFile("DOOR.SYS");
+    EXPECT_EQ(std::count(door_sys.begin(), door_sys.end(), '\n'), 52);
+    EXPECT_EQ(door_sys.substr(0, 7), "COM1:\r\n");
+    EXPECT_NE(door_sys.find("\r\nJohn Smith\r\n"), std::string::npos);
+    ExpectRoster(folder, target, outcome);
+    ExpectTopTen(folder, target, outcome);
+    EXPECT_EQ(support::LeftoverTempFiles(folder.path()), std::vector<std::string>{});
+    EXPECT_FALSE(folder.Exists("VANTRY.ERR"));
+  }
+  RecordProperty("slowest_exit_ms", static_cast<int>(slowest * 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLineKind, HangUp,
+                         ::testing::Values(Vanish::kPtyClosed, Vanish::kSighup, Vanish::kSigterm,
+                                           Vanish::kSocketReset, Vanish::kSocketClosed),
+                         [](const ::testing::TestParamInfo<Vanish>& param) {
+                           return support::VanishName(param.param);
+                         });
+
+}  // namespace

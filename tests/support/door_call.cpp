@@ -1,0 +1,250 @@
+// The two line kinds behind DoorCall, and the sysop's console terminal.
+#include "support/door_call.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+#include "support/play_folder.h"
+#include "support/pty_call.h"
+#include "support/socket_call.h"
+
+namespace support {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double SecondsSince(SteadyClock::time_point start) {
+  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+std::vector<std::string> ArgsOf(const DoorCallOptions& options) {
+  if (options.args.empty()) return {kConfigName};
+  return options.args;
+}
+
+class PtyDoorCall : public DoorCall {
+ public:
+  PtyDoorCall(const std::filesystem::path& folder, const DoorCallOptions& options)
+      : call_(folder, PtyOptionsFor(options)) {}
+
+  bool WaitFor(std::string_view text, double timeout_seconds) override {
+    return call_.WaitFor(text, timeout_seconds);
+  }
+  void Drain(double seconds) override { call_.Drain(seconds); }
+  void Vanish(support::Vanish how) override {
+    switch (how) {
+      case Vanish::kPtyClosed:
+        call_.HangUp();
+        break;
+      case Vanish::kSighup:
+        call_.Signal(SIGHUP);
+        break;
+      case Vanish::kSigterm:
+        call_.Signal(SIGTERM);
+        break;
+      default:
+        throw std::logic_error("a pseudo-terminal cannot " + VanishName(how));
+    }
+  }
+  void Signal(int signal_number) override { call_.Signal(signal_number); }
+  std::optional<int> WaitExit(double timeout_seconds) override {
+    return call_.WaitExit(timeout_seconds);
+  }
+  CallerScreen& screen() override { return call_.screen(); }
+  const std::string& received() const override { return call_.received(); }
+  pid_t pid() const override { return call_.pid(); }
+
+ protected:
+  void Send(std::string_view bytes) override { call_.Type(bytes); }
+
+ private:
+  static PtyOptions PtyOptionsFor(const DoorCallOptions& options) {
+    PtyOptions pty;
+    pty.args = ArgsOf(options);
+    if (!options.env.empty()) {
+      // The environment reaches the door through env(1), which execs it in the same process.
+      std::vector<std::string> args = options.env;
+      args.push_back(pty.binary);
+      args.insert(args.end(), pty.args.begin(), pty.args.end());
+      pty.args = args;
+      pty.binary = "/usr/bin/env";
+    }
+    return pty;
+  }
+
+  PtyCall call_;
+};
+
+class SocketDoorCall : public DoorCall {
+ public:
+  SocketDoorCall(const std::filesystem::path& folder, const DoorCallOptions& options)
+      : call_(folder, SocketOptionsFor(options)) {}
+
+  bool WaitFor(std::string_view text, double timeout_seconds) override {
+    return call_.WaitFor(text, timeout_seconds);
+  }
+  void Drain(double seconds) override { call_.Drain(seconds); }
+  void Vanish(support::Vanish how) override {
+    switch (how) {
+      case Vanish::kSocketReset:
+        call_.Reset();
+        break;
+      case Vanish::kSocketClosed:
+        call_.Close();
+        break;
+      case Vanish::kSighup:
+        call_.Signal(SIGHUP);
+        break;
+      case Vanish::kSigterm:
+        call_.Signal(SIGTERM);
+        break;
+      default:
+        throw std::logic_error("a socket cannot " + VanishName(how));
+    }
+  }
+  void Signal(int signal_number) override { call_.Signal(signal_number); }
+  std::optional<int> WaitExit(double timeout_seconds) override {
+    return call_.WaitExit(timeout_seconds);
+  }
+  CallerScreen& screen() override { return call_.screen(); }
+  const std::string& received() const override { return call_.received(); }
+  pid_t pid() const override { return call_.pid(); }
+
+ protected:
+  void Send(std::string_view bytes) override { call_.Type(bytes); }
+
+ private:
+  static SocketOptions SocketOptionsFor(const DoorCallOptions& options) {
+    SocketOptions socket;
+    socket.args = ArgsOf(options);
+    socket.env = options.env;
+    socket.buffer_bytes = options.socket_buffer_bytes;
+    return socket;
+  }
+
+  SocketCall call_;
+};
+
+}  // namespace
+
+LineKind LineOf(Vanish how) {
+  return how == Vanish::kSocketReset || how == Vanish::kSocketClosed ? LineKind::kSocket
+                                                                     : LineKind::kPty;
+}
+
+std::string VanishName(Vanish how) {
+  switch (how) {
+    case Vanish::kPtyClosed:
+      return "PtyClosed";
+    case Vanish::kSighup:
+      return "Sighup";
+    case Vanish::kSigterm:
+      return "Sigterm";
+    case Vanish::kSocketReset:
+      return "SocketReset";
+    case Vanish::kSocketClosed:
+      return "SocketClosed";
+  }
+  return "Unknown";
+}
+
+std::unique_ptr<DoorCall> DoorCall::Start(const std::filesystem::path& folder,
+                                          const DoorCallOptions& options) {
+  if (options.line == LineKind::kSocket) return std::make_unique<SocketDoorCall>(folder, options);
+  return std::make_unique<PtyDoorCall>(folder, options);
+}
+
+void DoorCall::Type(std::string_view bytes) {
+  // Cells drawn after the harness's own mark of the typing are later than this one.
+  mark_ = screen().Mark();
+  Send(bytes);
+}
+
+std::optional<std::size_t> DoorCall::WaitForAny(const std::vector<std::string>& texts,
+                                                double timeout_seconds) {
+  const auto start = SteadyClock::now();
+  for (;;) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (screen().Find(texts[i], mark_)) return i;
+    }
+    if (SecondsSince(start) >= timeout_seconds) return std::nullopt;
+    Drain(0.01);
+  }
+}
+
+long long BytesWritten(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "wchar:") return value;
+  }
+  return -1;
+}
+
+ConsolePty::ConsolePty() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) < 0 || unlockpt(master_) < 0) {
+    throw std::runtime_error("console pty: " + std::string(strerror(errno)));
+  }
+  slave_name_ = ptsname(master_);
+  slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) throw std::runtime_error("console pty slave: " + std::string(strerror(errno)));
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  screen_.answers_ansi = false;
+}
+
+ConsolePty::~ConsolePty() {
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+void ConsolePty::Drain(double seconds) {
+  const auto start = SteadyClock::now();
+  for (;;) {
+    const double remaining = seconds - SecondsSince(start);
+    pollfd fd{master_, POLLIN, 0};
+    int timeout = remaining <= 0 ? 0 : static_cast<int>(std::ceil(remaining * 1000.0));
+    if (poll(&fd, 1, timeout) > 0) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+        screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      }
+    }
+    if (remaining <= 0) return;
+  }
+}
+
+bool ConsolePty::WaitFor(std::string_view text, double timeout_seconds) {
+  const auto start = SteadyClock::now();
+  while (!screen_.Find(text)) {
+    if (SecondsSince(start) >= timeout_seconds) return false;
+    Drain(0.01);
+  }
+  return true;
+}
+
+void ConsolePty::Type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (!(n < 0 && (errno == EINTR || errno == EAGAIN))) {
+      return;
+    }
+  }
+}
+
+}  // namespace support
