@@ -132,6 +132,9 @@ void StreamLine::Send(std::string_view bytes) {
 
 bool StreamLine::CarrierLost() {
   if (lost_) return true;
+  // Bytes already read are taken first and the line is looked at again once they are gone:
+  // a caller's flood costs one look a buffer, not one a byte.
+  if (Buffered() && !HangupSignalled()) return false;
   if (HangupSignalled() || PollHungUp(input_fd_) || (modem_ && DcdLow(input_fd_))) Lose();
   return lost_;
 }

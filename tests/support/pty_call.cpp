@@ -197,8 +197,10 @@ void PtyCall::WriteAll(std::string_view bytes) {
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
-      pollfd fd{master_, POLLOUT, 0};
-      poll(&fd, 1, 100);
+      // No room: the door may itself wait for its output to be read (it echoes what is
+      // typed), so the output is read meanwhile, or a long typing stalls both sides.
+      pollfd fd{master_, POLLOUT | POLLIN, 0};
+      if (poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN) != 0) ReadOnce(0);
     } else if (!(n < 0 && errno == EINTR)) {
       return;  // the terminal is gone
     }
