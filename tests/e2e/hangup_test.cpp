@@ -3,7 +3,8 @@
 // title, the champion, a set of lifts, the result screen), at the matchup card, at the first
 // hold, at the top-ten offer and list, in a sysop chat, and while a long help file is being
 // sent to a caller who has stopped reading. Each way a line goes: the pty's master closed,
-// SIGHUP, SIGTERM, the socket reset, the socket closed.
+// SIGHUP, SIGTERM, the socket reset, the socket closed (the socket as standard I/O, and
+// closed also when inherited under the number a DOOR32.SYS names).
 //
 // Every case must end the door by itself within a second of the hang-up, with the drop file
 // written back for the BBS, the roster a whole number of valid records holding exactly what
@@ -123,8 +124,26 @@ struct Outcome {
   long long written_of_file = 0;      // its writes from then to the hang-up
 };
 
-void Prepare(const PlayFolder& folder, const Target& target) {
-  folder.WriteCall();
+// A caller's line and the way it goes. A DOOR32.SYS call inherits its socket under the number
+// that the drop file names, and gets no write-back.
+struct LineCase {
+  Vanish how;
+  bool door32 = false;
+};
+constexpr int kDoor32Descriptor = 5;
+
+std::string Door32Sys() {
+  return "2\n" + std::to_string(kDoor32Descriptor) +
+         "\n115200\nSynchronet 3.19c\n42\nJohn Smith\nThe Hammer\n60\n45\n1\n1\n";
+}
+
+void Prepare(const PlayFolder& folder, const Target& target, const LineCase& line) {
+  if (line.door32) {
+    folder.WriteConfig("DOOR32.SYS");
+    folder.WriteFile("DOOR32.SYS", Door32Sys());
+  } else {
+    folder.WriteCall();
+  }
   if (target.road == RoadKind::kLongHelp) {
     folder.WriteFile("PLAYER.HLP", LongHelpFile());
   } else {
@@ -136,11 +155,13 @@ void Prepare(const PlayFolder& folder, const Target& target) {
   support::WriteTopTen(folder.path(), SeedTopTen());
 }
 
-Outcome Play(const PlayFolder& folder, const Target& target, Vanish how) {
+Outcome Play(const PlayFolder& folder, const Target& target, const LineCase& line) {
+  const Vanish how = line.how;
   Outcome outcome;
   std::unique_ptr<support::ConsolePty> console;
   support::DoorCallOptions options;
   options.line = support::LineOf(how);
+  options.socket_descriptor = line.door32 ? kDoor32Descriptor : -1;
   options.socket_buffer_bytes = target.road == RoadKind::kLongHelp ? 4096 : 0;
   if (target.road == RoadKind::kChat) {
     console = std::make_unique<support::ConsolePty>();
@@ -181,7 +202,8 @@ Outcome Play(const PlayFolder& folder, const Target& target, Vanish how) {
     outcome.problem = walker.problem().empty() ? "the target never came" : walker.problem();
     return outcome;
   }
-  folder.WriteFile("DOOR.SYS", "");  // whatever stands here at the end was written back
+  // Whatever stands here at the end was written back.
+  if (!line.door32) folder.WriteFile("DOOR.SYS", "");
   const auto gone = std::chrono::steady_clock::now();
   call->Vanish(how);
   // A console nobody reads could hold the door up; the BBS's sysop terminal is always read.
@@ -226,20 +248,24 @@ void ExpectTopTen(const PlayFolder& folder, const Target& target, const Outcome&
   EXPECT_EQ(support::ReadTopTen(folder.path()), expected);
 }
 
-class HangUp : public ::testing::TestWithParam<Vanish> {};
+std::string LineCaseName(const LineCase& line) {
+  return (line.door32 ? "Door32" : "") + support::VanishName(line.how);
+}
+
+class HangUp : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
-  const Vanish how = GetParam();
+  const LineCase line = GetParam();
   const std::vector<Target>& targets = Targets();
   std::vector<std::unique_ptr<PlayFolder>> folders;
   std::vector<Outcome> outcomes(targets.size());
   for (const Target& target : targets) {
     folders.push_back(std::make_unique<PlayFolder>());
-    Prepare(*folders.back(), target);
+    Prepare(*folders.back(), target, line);
   }
   std::vector<std::thread> callers;
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    callers.emplace_back([&, i] { outcomes[i] = Play(*folders[i], targets[i], how); });
+    callers.emplace_back([&, i] { outcomes[i] = Play(*folders[i], targets[i], line); });
   }
   for (std::thread& caller : callers) caller.join();
 
@@ -248,7 +274,7 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
     const Target& target = targets[i];
     const Outcome& outcome = outcomes[i];
     const PlayFolder& folder = *folders[i];
-    SCOPED_TRACE("vanished at \"" + target.step + "\" (" + support::VanishName(how) + "), folder " +
+    SCOPED_TRACE("vanished at \"" + target.step + "\" (" + LineCaseName(line) + "), folder " +
                  folder.path().string());
     ASSERT_EQ(outcome.problem, "");
     EXPECT_EQ(outcome.exit_code, door::kExitNormal);
@@ -263,10 +289,14 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
       EXPECT_GT(outcome.written_of_file, 4096);
       EXPECT_LT(outcome.written_of_file, static_cast<long long>(LongHelpFile().size() / 2));
     }
-    const std::string door_sys = folder.ReadFile("DOOR.SYS");
-    EXPECT_EQ(std::count(door_sys.begin(), door_sys.end(), '\n'), 52);
-    EXPECT_EQ(door_sys.substr(0, 7), "COM1:\r\n");
-    EXPECT_NE(door_sys.find("\r\nJohn Smith\r\n"), std::string::npos);
+    if (line.door32) {
+      EXPECT_EQ(folder.ReadFile("DOOR32.SYS"), Door32Sys());
+    } else {
+      const std::string door_sys = folder.ReadFile("DOOR.SYS");
+      EXPECT_EQ(std::count(door_sys.begin(), door_sys.end(), '\n'), 52);
+      EXPECT_EQ(door_sys.substr(0, 7), "COM1:\r\n");
+      EXPECT_NE(door_sys.find("\r\nJohn Smith\r\n"), std::string::npos);
+    }
     ExpectRoster(folder, target, outcome);
     ExpectTopTen(folder, target, outcome);
     EXPECT_EQ(support::LeftoverTempFiles(folder.path()), std::vector<std::string>{});
@@ -275,11 +305,11 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
   RecordProperty("slowest_exit_ms", static_cast<int>(slowest * 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLineKind, HangUp,
-                         ::testing::Values(Vanish::kPtyClosed, Vanish::kSighup, Vanish::kSigterm,
-                                           Vanish::kSocketReset, Vanish::kSocketClosed),
-                         [](const ::testing::TestParamInfo<Vanish>& param) {
-                           return support::VanishName(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryLineKind, HangUp,
+    ::testing::Values(LineCase{Vanish::kPtyClosed}, LineCase{Vanish::kSighup},
+                      LineCase{Vanish::kSigterm}, LineCase{Vanish::kSocketReset},
+                      LineCase{Vanish::kSocketClosed}, LineCase{Vanish::kSocketClosed, true}),
+    [](const ::testing::TestParamInfo<LineCase>& param) { return LineCaseName(param.param); });
 
 }  // namespace

@@ -130,6 +130,7 @@ class SocketDoorCall : public DoorCall {
     socket.args = ArgsOf(options);
     socket.env = options.env;
     socket.buffer_bytes = options.socket_buffer_bytes;
+    socket.descriptor = options.socket_descriptor;
     return socket;
   }
 

@@ -38,6 +38,7 @@ struct DoorCallOptions {
   std::vector<std::string> args;  // empty: {kConfigName}
   std::vector<std::string> env;   // "NAME=value" for the door's environment
   int socket_buffer_bytes = 0;    // small socket buffers (a socket line only)
+  int socket_descriptor = -1;     // >= 0: the socket inherited under this number, not on stdio
 };
 
 class DoorCall {

@@ -68,8 +68,8 @@ std::pair<int, int> ConnectedPair(int buffer_bytes) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartChild(int door, const char* folder, char* const argv[], char* const envp[],
-                             int report) {
+[[noreturn]] void StartChild(int door, int descriptor, const char* folder, char* const argv[],
+                             char* const envp[], int report) {
   auto fail = [report] {
     int error = errno;
     (void)!write(report, &error, sizeof error);
@@ -82,9 +82,18 @@ std::pair<int, int> ConnectedPair(int buffer_bytes) {
   if (setsid() < 0) fail();  // no controlling terminal: the socket is the only line
   int null = open("/dev/null", O_RDWR);
   if (null < 0) fail();
-  if (dup2(door, 0) < 0 || dup2(door, 1) < 0 || dup2(null, 2) < 0) fail();
-  if (door > 2) close(door);
-  if (null > 2) close(null);
+  if (descriptor < 0) {
+    if (dup2(door, 0) < 0 || dup2(door, 1) < 0 || dup2(null, 2) < 0) fail();
+    if (door > 2) close(door);
+  } else {
+    if (dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) fail();
+    if (door != descriptor) {
+      if (dup2(door, descriptor) < 0) fail();
+      close(door);
+    }
+    if (fcntl(descriptor, F_SETFD, 0) < 0) fail();  // kept across exec
+  }
+  if (null > 2 && null != descriptor) close(null);
   if (chdir(folder) < 0) fail();
   execve(argv[0], argv, envp);
   fail();
@@ -115,7 +124,9 @@ SocketCall::SocketCall(const std::filesystem::path& folder, SocketOptions option
   if (pipe2(report, O_CLOEXEC) < 0) Fail("pipe2");
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
-  if (pid_ == 0) StartChild(door, directory.c_str(), argv.data(), envp.data(), report[1]);
+  if (pid_ == 0) {
+    StartChild(door, options.descriptor, directory.c_str(), argv.data(), envp.data(), report[1]);
+  }
   close(report[1]);
   close(door);
   int child_error = 0;

@@ -1,5 +1,6 @@
 // The real program with a connected TCP socket as its standard input and output, the way a BBS
-// hands a telnet caller's line to a native door that reads standard I/O: the child runs
+// hands a telnet caller's line to a native door that reads standard I/O, or inherited under a
+// number of its own as a DOOR32.SYS names it: the child runs
 // build/brawlton in its own session without a controlling terminal, stderr on /dev/null, in a
 // play folder, with the command line and extra environment given.
 //
@@ -28,6 +29,9 @@ struct SocketOptions {
   std::vector<std::string> env;   // "NAME=value" added to the child's environment
   bool answers_ansi = true;
   int buffer_bytes = 0;  // > 0: SO_SNDBUF of the door's end and SO_RCVBUF of the caller's
+  // >= 0: the door inherits its end under this number, as a DOOR32.SYS names it, with
+  // stdin, stdout and stderr on /dev/null; -1: its end is stdin and stdout.
+  int descriptor = -1;
   std::string binary = BRAWLTON_BINARY;
 };
 
