@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "door/vantry/kit.h"
@@ -302,6 +303,8 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
     EXPECT_EQ(support::LeftoverTempFiles(folder.path()), std::vector<std::string>{});
     EXPECT_FALSE(folder.Exists("VANTRY.ERR"));
   }
+  std::cout << LineCaseName(line) << ": " << targets.size()
+            << " places, the slowest end after the hang-up " << slowest * 1000 << " ms\n";
   RecordProperty("slowest_exit_ms", static_cast<int>(slowest * 1000));
 }
 
