@@ -253,6 +253,8 @@ std::string LineCaseName(const LineCase& line) {
   return (line.door32 ? "Door32" : "") + support::VanishName(line.how);
 }
 
+void PrintTo(const LineCase& line, std::ostream* out) { *out << LineCaseName(line); }
+
 class HangUp : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
