@@ -1,8 +1,8 @@
 // GetInput fed a caller's bytes, any bytes at any pace, on the simulated platform in virtual
 // time. The first byte is the answer's length limit (0-79, none above that), the second the
 // time limit in seconds (0: none); the rest is what the caller sends, a byte 0xFF in it
-// standing for a pause of a minute (long enough to cross the port refresh's windows). The
-// prompts follow one another until the caller hangs up after the last byte; every answer
+// standing for a pause of a minute (long enough to cross the port refresh's windows), up to
+// eight of them. The prompts follow one another until the caller hangs up after the last byte; every answer
 // stays inside its limit, and the call ends through the kit's normal end.
 #include <algorithm>
 #include <string>
@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t kUnlimitedAnswerBound = 4096;
+constexpr int kMaxPauses = 8;
 
 void PrepareRemoteCall(platform::sim::SimPlatform& sim) {
   using door::state;
@@ -46,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double start = sim.clock.now();
   double at = start;
   std::string burst;
+  int pauses = 0;
   for (std::size_t i = 2; i < size; ++i) {
-    if (data[i] != 0xFF) {
+    // Past a few pauses the byte is just a byte: many minutes of time-limit answers would
+    // spend the fuzzer's time on the same loop.
+    if (data[i] != 0xFF || ++pauses > kMaxPauses) {
       burst.push_back(static_cast<char>(data[i]));
       continue;
     }

@@ -1,9 +1,115 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test (unit, sim, e2e) with ctest.
+# Builds everything with warnings as errors and runs every test (unit, sim, e2e) with ctest,
+# one whole call of the program under valgrind among them; then the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
+#
+# Most end-to-end tests wait on the real program's pauses rather than work, so ctest runs four
+# tests a processor, and the next stage's build runs at the lowest priority beside the tests.
+# Each stage prints how long it took. BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target
+# (default 30); a crash it finds fails the script and leaves the input in build-fuzz/work/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+test_jobs=$((jobs * 4))
+fuzz_seconds=${BRAWLTON_FUZZ_SECONDS:-30}
+source_dir=$PWD
+
+# A build started in the background ends with the script, whatever ends it.
+background=()
+stop_background() {
+  local pid
+  for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap stop_background EXIT
+
+stage_start=$SECONDS
+stage_name=""
+stage() {
+  [ -z "$stage_name" ] || echo "=== $stage_name: $((SECONDS - stage_start)) s"
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -z "$stage_name" ] || echo "=== $stage_name"
+}
+
+# Starts `cmake --build` of a configured tree at the lowest priority, its output in a log.
+build_beside() {
+  local tree=$1
+  nice -n 19 cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 &
+  background+=("$!")
+}
+# Waits for that build; on failure shows its log and fails.
+finish_build() {
+  local tree=$1
+  if ! wait "${background[-1]}"; then
+    tail -n 80 "$tree/build.log"
+    echo "The build of $tree failed." >&2
+    exit 1
+  fi
+  unset 'background[-1]'
+  echo "built $tree"
+}
+
+stage "plain build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+stage "tests, a whole call under valgrind, the sanitizer build beside them"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRAWLTON_SANITIZE=ON -DBRAWLTON_WERROR=ON \
+  >/dev/null
+build_beside build-asan
+BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$test_jobs" --output-on-failure --timeout 300
+finish_build build-asan
+
+stage "tests under the sanitizers, the fuzz build beside them"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRAWLTON_FUZZ=ON -DBRAWLTON_TESTS=OFF >/dev/null
+build_beside build-fuzz
+# Every sanitized process (the tests and the doors they start) reports into a file, so that a
+# report from a door whose test did not notice still fails the run.
+reports=$source_dir/build-asan/sanitizer-report
+rm -f "$reports".*
+ASAN_OPTIONS="log_path=$reports:detect_leaks=1" \
+  UBSAN_OPTIONS="log_path=$reports:print_stacktrace=1" \
+  ctest --test-dir build-asan -j"$test_jobs" --output-on-failure --timeout 600
+if compgen -G "$reports.*" >/dev/null; then
+  cat "$reports".*
+  echo "The sanitizers reported the faults above." >&2
+  exit 1
+fi
+finish_build build-fuzz
+
+stage "fuzzing, $fuzz_seconds s a target, $jobs at once"
+# One target: its own corpus folder first (new inputs go there), the kept seeds second; an
+# input that runs longer than 10 s counts as a hang.
+fuzz() {
+  local name=$1
+  local work=$source_dir/build-fuzz/work/$name
+  mkdir -p "$work/corpus"
+  if "$source_dir/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" \
+    "$source_dir/fuzz/corpus/$name" >"$work/log" 2>&1; then
+    echo "fuzz $name: $(grep -o 'number_of_executed_units: [0-9]*' "$work/log" |
+      grep -o '[0-9]*$') executions, nothing found"
+  else
+    tail -n 60 "$work/log"
+    echo "fuzz $name: FAILED (log and input in $work)" >&2
+    return 1
+  fi
+}
+failed=0
+running=0
+while read -r name; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz "$name" &
+  running=$((running + 1))
+done <build-fuzz/fuzz/targets.txt
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+[ "$failed" -eq 0 ]
+stage ""
