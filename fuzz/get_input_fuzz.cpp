@@ -2,8 +2,8 @@
 // time. The first byte is the answer's length limit (0-79, none above that), the second the
 // time limit in seconds (0: none); the rest is what the caller sends, a byte 0xFF in it
 // standing for a pause of a minute (long enough to cross the port refresh's windows), up to
-// eight of them. The prompts follow one another until the caller hangs up after the last byte; every answer
-// stays inside its limit, and the call ends through the kit's normal end.
+// eight of them. The prompts follow one another until the caller hangs up after the last byte;
+// every answer stays inside its limit, and the call ends through the kit's normal end.
 #include <algorithm>
 #include <string>
 
