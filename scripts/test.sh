@@ -72,10 +72,15 @@ rm -f "$reports".*
 ASAN_OPTIONS="log_path=$reports:detect_leaks=1" \
   UBSAN_OPTIONS="log_path=$reports:print_stacktrace=1" \
   ctest --test-dir build-asan -j"$test_jobs" --output-on-failure --timeout 600
+# A report file may also hold LeakSanitizer's notes on threads it could not stop in a
+# process that was forking or ending; only an error report fails the run.
 if compgen -G "$reports.*" >/dev/null; then
   cat "$reports".*
-  echo "The sanitizers reported the faults above." >&2
-  exit 1
+  if grep -l -E 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' \
+    "$reports".* >/dev/null; then
+    echo "The sanitizers reported the faults above." >&2
+    exit 1
+  fi
 fi
 finish_build build-fuzz
 
