@@ -14,6 +14,7 @@
 #include "game/brt1/roster.h"
 #include "game/grapp/opponent.h"
 #include "game/lifting1/art.h"
+#include "support/shared_files.h"
 #include "support/sim_call.h"
 
 namespace {
@@ -42,25 +43,6 @@ game::PlayerRecord Wrestler(std::string name, std::int16_t weight) {
   record.weight = weight;
   record.score = 1000;
   return record;
-}
-
-std::string Bytes(const std::vector<game::PlayerRecord>& records) {
-  std::string bytes;
-  for (const auto& record : records) {
-    game::RecordBytes encoded = game::EncodeRecord(record);
-    bytes.append(encoded.begin(), encoded.end());
-  }
-  return bytes;
-}
-
-std::vector<game::PlayerRecord> Records(const std::string& bytes) {
-  std::vector<game::PlayerRecord> records;
-  for (std::size_t at = 0; at + game::kRecordSize <= bytes.size(); at += game::kRecordSize) {
-    game::RecordBytes raw{};
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(bytes[at + i]);
-    records.push_back(game::DecodeRecord(raw));
-  }
-  return records;
 }
 
 bool Sent(const SimCall& call, std::string_view text) {
@@ -177,7 +159,7 @@ TEST(GameFlowCall, ANewPlayerOnAFreshBoardEnrolsTrainsAndDeclinesTheRing) {
   EXPECT_FALSE(Sent(call, "Today's Matchup"));
   EXPECT_TRUE(call.caller.Contains("Thank you for using Brawlton"));
 
-  std::vector<game::PlayerRecord> stored = Records(call.folder.ReadFile("Users.Dat"));
+  std::vector<game::PlayerRecord> stored = support::DecodeRoster(call.folder.ReadFile("Users.Dat"));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name.Text(), "JOHN SMITH               ");
   EXPECT_EQ(stored[0].height.Text(), "5'11''    ");
@@ -195,7 +177,7 @@ TEST(GameFlowCall, ANewPlayerOnAFreshBoardEnrolsTrainsAndDeclinesTheRing) {
 TEST(GameFlowCall, TrainingUpTo250OpensTheRing) {
   SimCall call;
   call.folder.WriteCall();
-  call.folder.WriteFile("Users.Dat", Bytes({Wrestler("JOHN SMITH", 245)}));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({Wrestler("JOHN SMITH", 245)}));
   bool card = false, list = false;
   Greeted(call);
   call.When("Do you wish to lift weights? (y/n) ", "y");
@@ -219,7 +201,7 @@ TEST(GameFlowCall, TrainingUpTo250OpensTheRing) {
   });
   EXPECT_EQ(call.Run(Flow), door::kExitNormal);
   EXPECT_TRUE(card && list);
-  std::vector<game::PlayerRecord> stored = Records(call.folder.ReadFile("Users.Dat"));
+  std::vector<game::PlayerRecord> stored = support::DecodeRoster(call.folder.ReadFile("Users.Dat"));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].weight, 250);
   EXPECT_EQ(stored[0].score, 1000);  // a lost match leaves the score alone
@@ -240,7 +222,7 @@ TEST(GameFlowCall, AReturningWrestlerGoesByWeight) {
     door_sys.user_name = c.user_name;
     call.folder.WriteCall(door_sys);
     game::PlayerRecord stored = Wrestler("JOHN SMITH", c.weight);
-    call.folder.WriteFile("Users.Dat", Bytes({stored}));
+    call.folder.WriteFile("Users.Dat", support::RosterBytes({stored}));
     Greeted(call);
     if (c.ring) {
       call.DoWhen("to Continue", [&] {
@@ -262,7 +244,7 @@ TEST(GameFlowCall, AReturningWrestlerGoesByWeight) {
     // Declining rewrites the record as stored, names in upper case.
     game::PlayerRecord expected = stored;
     if (!c.ring) expected.nickname.Set("THE HAMMER");
-    EXPECT_EQ(call.folder.ReadFile("Users.Dat"), Bytes({expected}));
+    EXPECT_EQ(call.folder.ReadFile("Users.Dat"), support::RosterBytes({expected}));
   }
 }
 
@@ -271,7 +253,7 @@ TEST(GameFlowCall, AReturningWrestlerGoesByWeight) {
 TEST(GameFlowCall, ALongCallerNameKeepsOneRecord) {
   support::DoorSys door_sys;
   door_sys.user_name = "Maximilian Alexander Worthington";
-  const std::string other = Bytes({Wrestler("OTHER PLAYER", 300)});
+  const std::string other = support::RosterBytes({Wrestler("OTHER PLAYER", 300)});
   std::string roster;
   {
     SimCall call;
@@ -286,8 +268,8 @@ TEST(GameFlowCall, ALongCallerNameKeepsOneRecord) {
   }
   ASSERT_EQ(roster.size(), 2 * game::kRecordSize);
   EXPECT_EQ(roster.substr(0, game::kRecordSize), other);
-  EXPECT_EQ(Records(roster)[1].name.Text(), "MAXIMILIAN ALEXANDER WORT");
-  EXPECT_EQ(Records(roster)[1].nickname.Trimmed(), "MAXI");
+  EXPECT_EQ(support::DecodeRoster(roster)[1].name.Text(), "MAXIMILIAN ALEXANDER WORT");
+  EXPECT_EQ(support::DecodeRoster(roster)[1].nickname.Trimmed(), "MAXI");
   {
     SimCall call;
     call.folder.WriteCall(door_sys);

@@ -19,6 +19,7 @@
 #include "door/vantry/state.h"
 #include "game/brt1/main_flow.h"
 #include "game/brt1/roster.h"
+#include "support/shared_files.h"
 #include "support/sim_call.h"
 
 namespace {
@@ -77,15 +78,6 @@ game::PlayerRecord Wrestler(std::int16_t weight) {
   return record;
 }
 
-std::string Bytes(const std::vector<game::PlayerRecord>& records) {
-  std::string bytes;
-  for (const game::PlayerRecord& record : records) {
-    game::RecordBytes encoded = game::EncodeRecord(record);
-    bytes.append(encoded.begin(), encoded.end());
-  }
-  return bytes;
-}
-
 // Every kind of garbage in a whole call of a caller whose roster is `records`.
 void PlayHostileCalls(const std::vector<game::PlayerRecord>& records) {
   for (const Hostility& hostility : kHostilities) {
@@ -93,7 +85,7 @@ void PlayHostileCalls(const std::vector<game::PlayerRecord>& records) {
     SimCall call;
     call.folder.WriteCall();
     call.folder.CopyHelpFile();
-    call.folder.WriteFile("Users.Dat", Bytes(records));
+    call.folder.WriteFile("Users.Dat", support::RosterBytes(records));
     call.expect_script_done = false;
     std::mt19937 random(20241224);
     std::size_t sent = 0;

@@ -19,6 +19,7 @@
 #include "game/brt1/roster.h"
 #include "game/grapp/opponent.h"
 #include "game/lifting1/art.h"
+#include "support/shared_files.h"
 #include "support/sim_call.h"
 
 namespace {
@@ -48,11 +49,6 @@ game::PlayerRecord Wrestler(std::int16_t score) {
   record.weight = 260;
   record.score = score;
   return record;
-}
-
-std::string Bytes(const game::PlayerRecord& record) {
-  game::RecordBytes encoded = game::EncodeRecord(record);
-  return std::string(encoded.begin(), encoded.end());
 }
 
 // The match as the main flow calls it for `record`.
@@ -175,7 +171,7 @@ TEST_F(MatchCall, EveryOpponentsScreensStandWhereTheyBelong) {
     SimCall call;
     call.folder.WriteCall();
     game::PlayerRecord caller = Wrestler(0);
-    call.folder.WriteFile("Users.Dat", Bytes(caller));
+    call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
     bool intro = false, card = false, menu = false, score = false;
     call.DoWhen(opponent.taunt, [&] {
       intro = true;
@@ -269,7 +265,7 @@ TEST_F(MatchCall, EveryOpponentsScreensStandWhereTheyBelong) {
     EXPECT_TRUE(intro && card && menu && score);
     EXPECT_TRUE(ArtStands(call.caller, game::LoseArt())) << call.caller.Dump();
     EXPECT_TRUE(OneOfThePairs(call.caller, game::JeerLines())) << call.caller.Dump();
-    EXPECT_EQ(call.folder.ReadFile("Users.Dat"), Bytes(caller));
+    EXPECT_EQ(call.folder.ReadFile("Users.Dat"), support::RosterBytes({caller}));
   }
 }
 
@@ -281,7 +277,7 @@ TEST_F(MatchCall, AWinPlayedOnScreenAddsFiveHundredAndTopsTheList) {
   SimCall call;
   call.folder.WriteCall();
   game::PlayerRecord caller = Wrestler(0);
-  call.folder.WriteFile("Users.Dat", Bytes(caller));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
 
   std::vector<int> order(animal.strengths.begin(), animal.strengths.end());
   for (int hold = 1; hold <= game::kHoldCount; ++hold) {
@@ -327,7 +323,7 @@ TEST_F(MatchCall, AWinPlayedOnScreenAddsFiveHundredAndTopsTheList) {
   game::PlayerRecord expected = caller;
   expected.nickname.Set("CRUSHER");
   expected.score = 500;
-  EXPECT_EQ(call.folder.ReadFile("Users.Dat"), Bytes(expected));
+  EXPECT_EQ(call.folder.ReadFile("Users.Dat"), support::RosterBytes({expected}));
   std::string data = call.folder.ReadFile("BRT1.BUL");
   EXPECT_EQ(data.substr(0, 32), "BRT1.BLT\r\n 500 ,John Smith\r\n 0 ,");
 }
@@ -347,7 +343,7 @@ TEST_F(MatchCall, TwoThousandPointsAtTheQuitWinAndLessLoses) {
     SimCall call;
     call.folder.WriteCall();
     game::PlayerRecord caller = Wrestler(1000);
-    call.folder.WriteFile("Users.Dat", Bytes(caller));
+    call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
     std::vector<std::string> answers(13, strength);
     answers.push_back(c.last_hold);
     answers.push_back("22\r");
@@ -364,7 +360,7 @@ TEST_F(MatchCall, TwoThousandPointsAtTheQuitWinAndLessLoses) {
       stored.nickname.Set("CRUSHER");
       stored.score = 1500;
     }
-    EXPECT_EQ(bytes, Bytes(stored));
+    EXPECT_EQ(bytes, support::RosterBytes({stored}));
     std::string data = call.folder.ReadFile("BRT1.BUL");
     EXPECT_EQ(data.find("John Smith") != std::string::npos, c.won) << data;
     EXPECT_EQ(data.find(" 1500 ,John Smith") != std::string::npos, c.won) << data;
@@ -377,7 +373,7 @@ TEST_F(MatchCall, TheStoredScoreIsHeldAt32767) {
   SimCall call;
   call.folder.WriteCall();
   game::PlayerRecord caller = Wrestler(32500);
-  call.folder.WriteFile("Users.Dat", Bytes(caller));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
   std::vector<std::string> answers(14, std::to_string(animal.strengths[1]) + "\r");
   answers.push_back("22\r");
   std::vector<Seen> seen;
@@ -401,7 +397,7 @@ TEST_F(MatchCall, AnswersThatAreNoHoldAndSpentHoldsChangeNothing) {
   Draws({});
   SimCall call;
   call.folder.WriteCall();
-  call.folder.WriteFile("Users.Dat", Bytes(Wrestler(0)));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({Wrestler(0)}));
   struct Case {
     std::string typed;  // "" = silence until the prompt times out
     std::string score;
@@ -442,7 +438,7 @@ TEST_F(MatchCall, AReversalCostsTheValueOfTheDrawnMove) {
          U(3, 3)});                 // a strength succeeds
   SimCall call;
   call.folder.WriteCall();
-  call.folder.WriteFile("Users.Dat", Bytes(Wrestler(0)));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({Wrestler(0)}));
   std::vector<Seen> seen;
   Answer(call, animal, {"1\r", strength_answer, strength_answer, "22\r"}, seen);
   call.Run(Match(animal, Wrestler(0)));

@@ -10,6 +10,7 @@
 #include "door/vantry/state.h"
 #include "door/vantry/vantry.h"
 #include "game/brt1/roster.h"
+#include "support/shared_files.h"
 #include "support/sim_call.h"
 
 namespace {
@@ -41,26 +42,6 @@ game::PlayerRecord Wrestler(std::string name, std::int16_t weight) {
   return record;
 }
 
-std::string Bytes(const std::vector<game::PlayerRecord>& records) {
-  std::string bytes;
-  for (const auto& record : records) {
-    game::RecordBytes encoded = game::EncodeRecord(record);
-    bytes.append(encoded.begin(), encoded.end());
-  }
-  return bytes;
-}
-
-std::vector<game::PlayerRecord> Roster(const SimCall& call) {
-  std::string bytes = call.folder.ReadFile("Users.Dat");
-  std::vector<game::PlayerRecord> records;
-  for (std::size_t at = 0; at + game::kRecordSize <= bytes.size(); at += game::kRecordSize) {
-    game::RecordBytes raw{};
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(bytes[at + i]);
-    records.push_back(game::DecodeRecord(raw));
-  }
-  return records;
-}
-
 std::function<void()> Train(game::PlayerRecord record) {
   return Door([record] { game::WeightTraining(record); });
 }
@@ -69,7 +50,7 @@ TEST(WeightTrainingCall, SquatsThenPressesFrom205Give210Then212) {
   SimCall call;
   call.folder.WriteCall();
   game::PlayerRecord caller = Wrestler("JOHN SMITH", 205);
-  call.folder.WriteFile("Users.Dat", Bytes({caller}));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
   std::vector<double> prompt_times;
   std::vector<std::string> weights, set_lines;
   auto at_prompt = [&](std::string answer) {
@@ -127,7 +108,7 @@ TEST(WeightTrainingCall, SquatsThenPressesFrom205Give210Then212) {
   EXPECT_NEAR(prompt_times[1] - prompt_times[0], set_seconds, 0.2);
   EXPECT_EQ(call.caller.RowText(17), std::string(80, ' '));
 
-  std::vector<game::PlayerRecord> stored = Roster(call);
+  std::vector<game::PlayerRecord> stored = support::ReadRoster(call.folder.path()).records;
   ASSERT_EQ(stored.size(), 1u);
   game::PlayerRecord expected = caller;
   expected.weight = 212;
@@ -156,7 +137,7 @@ TEST(WeightTrainingCall, AnAnswerChoosesByItsLeadingNumberRoundedHalvesToEven) {
   SimCall call;
   call.folder.WriteCall();
   game::PlayerRecord caller = Wrestler("JOHN SMITH", 205);
-  call.folder.WriteFile("Users.Dat", Bytes({caller}));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
   struct Seen {
     std::string weight, set_line;
     double at;
@@ -191,7 +172,7 @@ TEST(WeightTrainingCall, AnAnswerChoosesByItsLeadingNumberRoundedHalvesToEven) {
   }
   // The silent prompt gave up after its 180 seconds.
   EXPECT_GE(seen[8].at - seen[7].at, 180.0);
-  EXPECT_EQ(Roster(call)[0].weight, 219);
+  EXPECT_EQ(support::ReadRoster(call.folder.path()).records[0].weight, 219);
 }
 
 TEST(WeightTrainingCall, FinishingAtOnceRewritesOnlyTheCallersRecord) {
@@ -199,15 +180,15 @@ TEST(WeightTrainingCall, FinishingAtOnceRewritesOnlyTheCallersRecord) {
   call.folder.WriteCall();
   game::PlayerRecord other = Wrestler("OTHER GUY", 230);
   game::PlayerRecord caller = Wrestler("JOHN SMITH", 205);
-  call.folder.WriteFile("Users.Dat", Bytes({other, caller}));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({other, caller}));
   call.When("Lift: ", "15\r");
   call.Run(Train(caller));
   std::string bytes = call.folder.ReadFile("Users.Dat");
   ASSERT_EQ(bytes.size(), 2 * game::kRecordSize);
-  EXPECT_EQ(bytes.substr(0, game::kRecordSize), Bytes({other}));
+  EXPECT_EQ(bytes.substr(0, game::kRecordSize), support::RosterBytes({other}));
   game::PlayerRecord expected = caller;
   expected.nickname.Set("CRUSHER");
-  EXPECT_EQ(bytes.substr(game::kRecordSize), Bytes({expected}));
+  EXPECT_EQ(bytes.substr(game::kRecordSize), support::RosterBytes({expected}));
 }
 
 // A caller whose record has gone keeps the workout in a record of its own, at the end.
@@ -215,10 +196,10 @@ TEST(WeightTrainingCall, ACallerWithoutARecordIsAppended) {
   SimCall call;
   call.folder.WriteCall();
   game::PlayerRecord other = Wrestler("OTHER GUY", 230);
-  call.folder.WriteFile("Users.Dat", Bytes({other}));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({other}));
   call.When("Lift: ", "3\r").When("Lift: ", "15\r");
   call.Run(Train(Wrestler("JOHN SMITH", 205)));
-  std::vector<game::PlayerRecord> stored = Roster(call);
+  std::vector<game::PlayerRecord> stored = support::ReadRoster(call.folder.path()).records;
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0], other);
   EXPECT_EQ(stored[1].name.Trimmed(), "JOHN SMITH");
@@ -230,11 +211,11 @@ TEST(WeightTrainingCall, KeysTypedDuringASetReachTheNextPrompt) {
   SimCall call;
   call.folder.WriteCall();
   game::PlayerRecord caller = Wrestler("JOHN SMITH", 205);
-  call.folder.WriteFile("Users.Dat", Bytes({caller}));
+  call.folder.WriteFile("Users.Dat", support::RosterBytes({caller}));
   call.When("Lift: ", "1\r").When("Come on, You can do it!!!", "3\r");
   call.When("Pressing 50 lbs.", "15\r");
   call.Run(Train(caller));
-  EXPECT_EQ(Roster(call)[0].weight, 212);
+  EXPECT_EQ(support::ReadRoster(call.folder.path()).records[0].weight, 212);
 }
 
 }  // namespace

@@ -94,14 +94,20 @@ RosterFile ReadRoster(const std::filesystem::path& folder) {
   RosterFile roster;
   roster.bytes = bytes.size();
   roster.whole = bytes.size() % game::kRecordSize == 0;
+  roster.records = DecodeRoster(bytes);
+  return roster;
+}
+
+std::vector<game::PlayerRecord> DecodeRoster(const std::string& bytes) {
+  std::vector<game::PlayerRecord> records;
   for (std::size_t at = 0; at + game::kRecordSize <= bytes.size(); at += game::kRecordSize) {
     game::RecordBytes record{};
     for (std::size_t i = 0; i < game::kRecordSize; ++i) {
       record[i] = static_cast<std::uint8_t>(bytes[at + i]);
     }
-    roster.records.push_back(game::DecodeRecord(record));
+    records.push_back(game::DecodeRecord(record));
   }
-  return roster;
+  return records;
 }
 
 void WriteTopTen(const std::filesystem::path& folder, const door::TopTenList& entries) {

@@ -36,6 +36,8 @@ struct RosterFile {
   std::vector<game::PlayerRecord> records;
 };
 RosterFile ReadRoster(const std::filesystem::path& folder);
+// The whole records of roster bytes.
+std::vector<game::PlayerRecord> DecodeRoster(const std::string& bytes);
 
 // The three top-ten files rendered for `entries`, as a finished update leaves them.
 void WriteTopTen(const std::filesystem::path& folder, const door::TopTenList& entries);
