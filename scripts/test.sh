@@ -11,7 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+# Most end-to-end tests wait on the door's pauses, so several run on each core; but not more
+# than 16 at once, or sanitized doors on a big machine start too slowly for the tests' waits.
 test_jobs=$((jobs * 4))
+[ "$test_jobs" -le 16 ] || test_jobs=16
 fuzz_seconds=${BRAWLTON_FUZZ_SECONDS:-30}
 source_dir=$PWD
 
