@@ -13,4 +13,7 @@ case $node in
     ;;
 esac
 cd "$(dirname "$0")" || exit 2
+# F5 opens a shell for the sysop (on the sysop's console only) when BRAWLTON_SHELL names one;
+# it runs as the user the BBS runs doors as. Off unless this line is uncommented:
+# BRAWLTON_SHELL=/bin/bash; export BRAWLTON_SHELL
 exec "${BRAWLTON:-/usr/local/bin/brawlton}" "node$node.cfg"
