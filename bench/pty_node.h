@@ -1,7 +1,7 @@
 // One door process on its own pseudo-terminal, driven by a caller who answers without delay:
 // the benchmarks' stand-in for a BBS node. The child is started as a BBS starts a door (its own
 // session, the slave as controlling terminal and as stdin, stdout and stderr, cooked mode, in a
-// play folder). The parent side reads the master without blocking, answers the ANSI query the
+// play folder), by the harnesses' ChildOnDescriptor. The parent side reads the master without blocking, answers the ANSI query the
 // moment it arrives, and runs a small script: wait for a text to arrive after the last typing,
 // then type. No screen is decoded, so the parent adds as little as possible to the timings and
 // hundreds of nodes can be driven from one poll() loop.
@@ -14,10 +14,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/child_on_descriptor.h"
 
 namespace bench {
 
@@ -42,15 +45,15 @@ class PtyNode {
   PtyNode(const PtyNode&) = delete;
   PtyNode& operator=(const PtyNode&) = delete;
 
-  pid_t pid() const { return pid_; }
-  int master() const { return master_; }
-  double started_at() const { return started_at_; }
+  pid_t pid() const { return child_->pid(); }
+  int master() const { return child_->end(); }
+  double started_at() const { return child_->started_at(); }
   // When the child was reaped (0 while it runs).
-  double ended_at() const { return ended_at_; }
+  double ended_at() const { return child_->ended_at(); }
   // When the first byte and the ANSI query (ESC [ 6 n) arrived; nullopt until they have.
   std::optional<double> first_byte_at() const { return first_byte_at_; }
   std::optional<double> query_at() const { return query_at_; }
-  bool output_ended() const { return output_ended_; }
+  bool output_ended() const { return child_->output_ended(); }
 
   // Reads everything waiting on the master without blocking and answers the ANSI query; then
   // types the script's next steps whose texts have arrived. False once the output has ended.
@@ -74,27 +77,23 @@ class PtyNode {
   // The exit code (128 + signal when killed) and its resource use.
   std::optional<int> WaitExit(double timeout);
   std::optional<int> TryReap();
-  const struct rusage& usage() const { return usage_; }
-  bool running() const { return !status_.has_value(); }
+  const struct rusage& usage() const { return child_->usage(); }
+  bool running() const { return child_->running(); }
   void Kill(int signal_number);
 
  private:
   void Advance();
+  // The sink of the child's output: keeps it and answers each ANSI query.
+  std::string Take(std::string_view bytes);
 
-  pid_t pid_ = -1;
-  int master_ = -1;
-  double started_at_ = 0;
-  double ended_at_ = 0;
+  std::unique_ptr<support::ChildOnDescriptor> child_;
   std::optional<double> first_byte_at_;
   std::optional<double> query_at_;
-  bool output_ended_ = false;
   std::string received_;
   std::size_t typed_mark_ = 0;  // received_.size() at the last Type()
   std::size_t query_scan_ = 0;  // where the search for the next ANSI query resumes
   std::vector<ScriptStep> steps_;
   std::size_t next_step_ = 0;
-  std::optional<int> status_;
-  struct rusage usage_ {};
 };
 
 }  // namespace bench

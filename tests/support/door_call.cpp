@@ -22,39 +22,64 @@
 namespace support {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double SecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
 std::vector<std::string> ArgsOf(const DoorCallOptions& options) {
   if (options.args.empty()) return {kConfigName};
   return options.args;
 }
 
-class PtyDoorCall : public DoorCall {
+PtyOptions OptionsFor(const DoorCallOptions& options, PtyCall*) {
+  PtyOptions pty;
+  pty.args = ArgsOf(options);
+  pty.env = options.env;
+  return pty;
+}
+
+SocketOptions OptionsFor(const DoorCallOptions& options, SocketCall*) {
+  SocketOptions socket;
+  socket.args = ArgsOf(options);
+  socket.env = options.env;
+  socket.buffer_bytes = options.socket_buffer_bytes;
+  socket.descriptor = options.socket_descriptor;
+  socket.unix_socket = options.unix_socket;
+  return socket;
+}
+
+// The ways of vanishing a line of its kind offers; false for the other kind's.
+bool VanishOn(PtyCall& call, Vanish how) {
+  if (how != Vanish::kPtyClosed) return false;
+  call.HangUp();
+  return true;
+}
+
+bool VanishOn(SocketCall& call, Vanish how) {
+  if (how == Vanish::kSocketReset) {
+    call.Reset();
+  } else if (how == Vanish::kSocketClosed) {
+    call.Close();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// DoorCall over either harness.
+template <typename Call>
+class LineDoorCall : public DoorCall {
  public:
-  PtyDoorCall(const std::filesystem::path& folder, const DoorCallOptions& options)
-      : call_(folder, PtyOptionsFor(options)) {}
+  LineDoorCall(const std::filesystem::path& folder, const DoorCallOptions& options)
+      : call_(folder, OptionsFor(options, static_cast<Call*>(nullptr))) {}
 
   bool WaitFor(std::string_view text, double timeout_seconds) override {
     return call_.WaitFor(text, timeout_seconds);
   }
   void Drain(double seconds) override { call_.Drain(seconds); }
   void Vanish(support::Vanish how) override {
-    switch (how) {
-      case Vanish::kPtyClosed:
-        call_.HangUp();
-        break;
-      case Vanish::kSighup:
-        call_.Signal(SIGHUP);
-        break;
-      case Vanish::kSigterm:
-        call_.Signal(SIGTERM);
-        break;
-      default:
-        throw std::logic_error("a pseudo-terminal cannot " + VanishName(how));
+    if (how == Vanish::kSighup) {
+      call_.Signal(SIGHUP);
+    } else if (how == Vanish::kSigterm) {
+      call_.Signal(SIGTERM);
+    } else if (!VanishOn(call_, how)) {
+      throw std::logic_error("this line cannot " + VanishName(how));
     }
   }
   void Signal(int signal_number) override { call_.Signal(signal_number); }
@@ -64,77 +89,13 @@ class PtyDoorCall : public DoorCall {
   CallerScreen& screen() override { return call_.screen(); }
   const std::string& received() const override { return call_.received(); }
   pid_t pid() const override { return call_.pid(); }
+  ChildOnDescriptor& child() override { return call_.child(); }
 
  protected:
   void Send(std::string_view bytes) override { call_.Type(bytes); }
 
  private:
-  static PtyOptions PtyOptionsFor(const DoorCallOptions& options) {
-    PtyOptions pty;
-    pty.args = ArgsOf(options);
-    if (!options.env.empty()) {
-      // The environment reaches the door through env(1), which execs it in the same process.
-      std::vector<std::string> args = options.env;
-      args.push_back(pty.binary);
-      args.insert(args.end(), pty.args.begin(), pty.args.end());
-      pty.args = args;
-      pty.binary = "/usr/bin/env";
-    }
-    return pty;
-  }
-
-  PtyCall call_;
-};
-
-class SocketDoorCall : public DoorCall {
- public:
-  SocketDoorCall(const std::filesystem::path& folder, const DoorCallOptions& options)
-      : call_(folder, SocketOptionsFor(options)) {}
-
-  bool WaitFor(std::string_view text, double timeout_seconds) override {
-    return call_.WaitFor(text, timeout_seconds);
-  }
-  void Drain(double seconds) override { call_.Drain(seconds); }
-  void Vanish(support::Vanish how) override {
-    switch (how) {
-      case Vanish::kSocketReset:
-        call_.Reset();
-        break;
-      case Vanish::kSocketClosed:
-        call_.Close();
-        break;
-      case Vanish::kSighup:
-        call_.Signal(SIGHUP);
-        break;
-      case Vanish::kSigterm:
-        call_.Signal(SIGTERM);
-        break;
-      default:
-        throw std::logic_error("a socket cannot " + VanishName(how));
-    }
-  }
-  void Signal(int signal_number) override { call_.Signal(signal_number); }
-  std::optional<int> WaitExit(double timeout_seconds) override {
-    return call_.WaitExit(timeout_seconds);
-  }
-  CallerScreen& screen() override { return call_.screen(); }
-  const std::string& received() const override { return call_.received(); }
-  pid_t pid() const override { return call_.pid(); }
-
- protected:
-  void Send(std::string_view bytes) override { call_.Type(bytes); }
-
- private:
-  static SocketOptions SocketOptionsFor(const DoorCallOptions& options) {
-    SocketOptions socket;
-    socket.args = ArgsOf(options);
-    socket.env = options.env;
-    socket.buffer_bytes = options.socket_buffer_bytes;
-    socket.descriptor = options.socket_descriptor;
-    return socket;
-  }
-
-  SocketCall call_;
+  Call call_;
 };
 
 }  // namespace
@@ -162,8 +123,10 @@ std::string VanishName(Vanish how) {
 
 std::unique_ptr<DoorCall> DoorCall::Start(const std::filesystem::path& folder,
                                           const DoorCallOptions& options) {
-  if (options.line == LineKind::kSocket) return std::make_unique<SocketDoorCall>(folder, options);
-  return std::make_unique<PtyDoorCall>(folder, options);
+  if (options.line == LineKind::kSocket) {
+    return std::make_unique<LineDoorCall<SocketCall>>(folder, options);
+  }
+  return std::make_unique<LineDoorCall<PtyCall>>(folder, options);
 }
 
 void DoorCall::Type(std::string_view bytes) {
@@ -216,8 +179,7 @@ void ConsolePty::Drain(double seconds) {
   for (;;) {
     const double remaining = seconds - SecondsSince(start);
     pollfd fd{master_, POLLIN, 0};
-    int timeout = remaining <= 0 ? 0 : static_cast<int>(std::ceil(remaining * 1000.0));
-    if (poll(&fd, 1, timeout) > 0) {
+    if (poll(&fd, 1, PollMilliseconds(remaining)) > 0) {
       char buffer[4096];
       ssize_t n;
       while ((n = read(master_, buffer, sizeof buffer)) > 0) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/caller_screen.h"
+#include "support/child_on_descriptor.h"
 
 namespace support {
 
@@ -39,6 +40,7 @@ struct DoorCallOptions {
   std::vector<std::string> env;   // "NAME=value" for the door's environment
   int socket_buffer_bytes = 0;    // small socket buffers (a socket line only)
   int socket_descriptor = -1;     // >= 0: the socket inherited under this number, not on stdio
+  bool unix_socket = false;       // a UNIX stream socket in place of TCP (a socket line only)
 };
 
 class DoorCall {
@@ -62,6 +64,8 @@ class DoorCall {
   virtual CallerScreen& screen() = 0;
   virtual const std::string& received() const = 0;
   virtual pid_t pid() const = 0;
+  // The child and the harness's end of its line.
+  virtual ChildOnDescriptor& child() = 0;
 
  protected:
   virtual void Send(std::string_view bytes) = 0;

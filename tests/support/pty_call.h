@@ -1,6 +1,7 @@
 // The real program on a real pseudo-terminal, started the way a BBS starts a door: the child
 // runs build/brawlton in its own session with the pty's slave as its controlling terminal and
-// as stdin, stdout and stderr, in a play folder, with the command line given. The slave starts
+// as stdin, stdout and stderr, in a play folder, with the command line and extra environment
+// given (a ChildOnDescriptor). The slave starts
 // in cooked mode (ICRNL, ECHO, as BBSes hand it over) or raw.
 //
 // The parent is the caller: it reads the master into a CallerScreen (which answers the ANSI
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "support/caller_screen.h"
+#include "support/child_on_descriptor.h"
 
 namespace support {
 
@@ -32,7 +34,17 @@ struct PtyOptions {
   int cols = 80;
   bool answers_ansi = true;
   std::string binary = BRAWLTON_BINARY;
+  std::vector<std::string> env = {};  // "NAME=value" added to the child's environment
 };
+
+// A pseudo-terminal as a BBS hands it to a door: the master (close-on-exec), the slave set to
+// cooked mode (ICRNL, ECHO, as BBSes hand it over) or raw and held open, and its name.
+struct CallerPty {
+  int master = -1;
+  int slave = -1;
+  std::string slave_name;
+};
+CallerPty OpenCallerPty(bool cooked, int rows, int cols);
 
 class PtyCall {
  public:
@@ -59,25 +71,16 @@ class PtyCall {
   CallerScreen& screen() { return *screen_; }
   // Every byte read from the master so far.
   const std::string& received() const { return received_; }
-  pid_t pid() const { return pid_; }
-  bool running() const { return !status_.has_value(); }
-  double last_elapsed() const { return last_elapsed_; }
+  pid_t pid() const { return child_->pid(); }
+  bool running() const { return child_->running(); }
+  double last_elapsed() const { return child_->last_elapsed(); }
+  ChildOnDescriptor& child() { return *child_; }
 
  private:
-  enum class Read { kNothing, kData, kEnded };
-  // One poll() of at most `seconds`; reads what came into the screen and answers it.
-  Read ReadOnce(double seconds);
-  void WriteAll(std::string_view bytes);
-  void Reap(bool block);
-
   std::unique_ptr<CallerScreen> screen_;
-  int master_ = -1;
-  bool output_ended_ = false;  // the master gave end of file: no slave is open any more
-  pid_t pid_ = -1;
-  std::optional<int> status_;
   std::string received_;
   std::uint64_t typed_mark_ = 0;
-  double last_elapsed_ = 0;
+  std::unique_ptr<ChildOnDescriptor> child_;
 };
 
 }  // namespace support

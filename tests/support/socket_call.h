@@ -1,8 +1,8 @@
 // The real program with a connected TCP socket as its standard input and output, the way a BBS
 // hands a telnet caller's line to a native door that reads standard I/O, or inherited under a
-// number of its own as a DOOR32.SYS names it: the child runs
-// build/brawlton in its own session without a controlling terminal, stderr on /dev/null, in a
-// play folder, with the command line and extra environment given.
+// number of its own as a DOOR32.SYS names it: the child runs build/brawlton in its own session
+// without a controlling terminal, stderr on /dev/null, in a play folder, with the command line
+// and extra environment given (a ChildOnDescriptor). A UNIX stream socket may stand in for TCP.
 //
 // The parent holds the caller's end of the socket. It reads it into a CallerScreen (which
 // answers the ANSI query), types, and vanishes in either of the two ways a network caller
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/caller_screen.h"
+#include "support/child_on_descriptor.h"
 
 namespace support {
 
@@ -32,6 +33,7 @@ struct SocketOptions {
   // >= 0: the door inherits its end under this number, as a DOOR32.SYS names it, with
   // stdin, stdout and stderr on /dev/null; -1: its end is stdin and stdout.
   int descriptor = -1;
+  bool unix_socket = false;  // a connected UNIX stream pair in place of TCP over 127.0.0.1
   std::string binary = BRAWLTON_BINARY;
 };
 
@@ -57,22 +59,15 @@ class SocketCall {
 
   CallerScreen& screen() { return *screen_; }
   const std::string& received() const { return received_; }
-  pid_t pid() const { return pid_; }
-  bool running() const { return !status_.has_value(); }
+  pid_t pid() const { return child_->pid(); }
+  bool running() const { return child_->running(); }
+  ChildOnDescriptor& child() { return *child_; }
 
  private:
-  enum class Read { kNothing, kData, kEnded };
-  Read ReadOnce(double seconds);
-  void WriteAll(std::string_view bytes);
-  void Reap(bool block);
-
   std::unique_ptr<CallerScreen> screen_;
-  int socket_ = -1;
-  bool output_ended_ = false;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
   std::string received_;
   std::uint64_t typed_mark_ = 0;
+  std::unique_ptr<ChildOnDescriptor> child_;
 };
 
 }  // namespace support
