@@ -44,8 +44,9 @@ LineChoice ChooseLineOfCall() {
 LineChoice ChooseLine(const DropFileLine& drop, std::string_view line_setting,
                       bool stdin_is_socket) {
   const bool named_device = !line_setting.empty() && !AsksForComPort(line_setting);
-  if (drop.door32 && drop.comm_type == door::Door32Connection::kTelnet &&
-      drop.handle_is_socket) {
+  const bool socket_type = drop.comm_type == door::Door32Connection::kTelnet ||
+                           drop.comm_type == door::Door32Connection::kLocal;
+  if (drop.door32 && socket_type && drop.handle_is_socket) {
     return LineChoice{LineChoice::Kind::kTelnet, drop.handle, {}};
   }
   if (drop.door32 && drop.comm_type == door::Door32Connection::kSerial) {

@@ -1,8 +1,9 @@
-// Which line the caller is on, once the drop file has been read. DOOR32.SYS names it: comm
-// type 2 is the telnet socket of line 2, type 1 a serial line. The other drop files say only
-// "remote", and the BBS packages of today hand a native door the caller on stdin/stdout (or a
-// socket there); a sysop with a modem or a cable names the serial device in BRAWLTON_LINE: a
-// path, or "com" for the drop file's COM1-COM4 as /dev/ttyS0-3.
+// Which line the caller of a remote call is on, once the drop file has been read (the README's
+// table). DOOR32.SYS names it: comm type 2 or 0 is the telnet socket of line 2 when the door
+// inherited it, type 1 a serial line; anything else is standard input and output. The other
+// drop files say only "remote", and the BBS packages of today hand a native door the caller on
+// stdin/stdout (or a socket there); a sysop with a modem or a cable names the serial device in
+// BRAWLTON_LINE: a path, or "com" for the drop file's COM1-COM4 as /dev/ttyS0-3.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ namespace app {
 // What the drop file said about the line.
 struct DropFileLine {
   bool door32 = false;
-  int comm_type = 0;  // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+  int comm_type = 0;  // DOOR32.SYS line 1: 1 serial, 2 telnet, 0 as 2 (other: standard I/O)
   int handle = -1;    // DOOR32.SYS line 2: the descriptor the BBS handed over
   int com_port = 0;   // 0-4
   // The handle is a socket the door inherited. A BBS that runs its doors on standard I/O

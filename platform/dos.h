@@ -12,6 +12,8 @@ class Dos {
   virtual ~Dos() = default;
   virtual int MajorVersion() const = 0;
   virtual void Bell() = 0;
+  // Whether the sysop named a command interpreter for the shell key.
+  virtual bool HasShell() const = 0;
   // Runs the sysop's command interpreter on the console until the sysop leaves it.
   virtual void RunShell() = 0;
 };

@@ -1,5 +1,6 @@
 // The CALLINFO.BBS reader: 30 lines taken as written (trimmed only where a line is compared),
-// the speed given as a code, the lines the door does not interpret kept for the write-back.
+// the speed given as a code, the lines the door does not interpret (and those past the 30th)
+// kept for the write-back.
 #include <array>
 #include <string>
 #include <vector>
@@ -26,13 +27,12 @@ std::string SpeedOfCode(const std::string& code) {
   return code;
 }
 
-// "COM1" or "COM1:" to "COM4"/"COM4:" give the port number; anything else 0.
-std::int16_t PortOfText(const std::string& text) {
-  for (char port = '1'; port <= '4'; ++port) {
-    std::string name = std::string("COM") + port;
-    if (text == name || text == name + ":") return static_cast<std::int16_t>(port - '0');
-  }
-  return 0;
+// Minutes since midnight of the logon line: "HH:MM", or "HH:MM" and the date after it as
+// some BBSes write it ("17:30 12/23/26"), whose minutes are then characters 4 and 5.
+std::int16_t LogonMinute(const std::string& text) {
+  if (text.size() <= 5) return fields::MinuteOfTimeText(text);
+  return WholeNumber(LeadingNumber(fields::Left(text, 2)) * 60 +
+                     LeadingNumber(fields::Mid(text, 4, 2)));
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void ReadCallinfoBbs() {
   auto line = [&raw](std::size_t number) -> const std::string& { return LineAt(raw, number); };
 
   state.user_name = line(1);
-  state.connect_speed = SpeedOfCode(line(2));
+  const std::string speed = SpeedOfCode(line(2));
   state.caller_city = line(3);
   state.security_level = Whole32Of(line(4));
   state.time_limit = WholeOf(line(5));
@@ -57,7 +57,7 @@ void ReadCallinfoBbs() {
   state.minutes_online = WholeOf(line(9));
   line(10);  // the time of the last update: the write-back puts the current time there
   state.logon_time = line(11);
-  state.logon_minute = MinuteOfTimeText(state.logon_time);
+  state.logon_minute = LogonMinute(state.logon_time);
   state.files_today = WholeOf(line(13));
   state.daily_k_limit = LeadingNumber(line(14));
   state.daily_k_total = LeadingNumber(line(15));
@@ -73,12 +73,16 @@ void ReadCallinfoBbs() {
   state.page_length = WholeOf(line(23));
   state.uploads_total = WholeOf(line(25));
   state.downloads_total = WholeOf(line(26));
-  if (UpperCase(Trim(line(28))) == "LOCAL") state.connect_speed = "LOCAL";
+  // A local call says so twice: "LOCAL" on line 28 and the console port COM0 on line 29. A
+  // port the door does not know is a remote caller on standard input and output.
   state.com_port_text = line(29);
-  state.com_port = PortOfText(state.com_port_text);
-  if (state.com_port == 0) state.connect_speed = "LOCAL";
+  const int port = PortOfComText(state.com_port_text);
+  const bool local_call = UpperCase(Trim(line(28))) == "LOCAL" && port == 0;
+  state.connect_speed = local_call ? "LOCAL" : RemoteSpeed(speed);
+  state.com_port = static_cast<std::int16_t>(port > 0 ? port : 0);
   line(kCallinfoLines);
   for (std::size_t number : kKeptLines) state.kept_lines[number] = raw[number - 1];
+  KeepExtraLines(raw, kCallinfoLines);
 
   state.local_display = -1;
   state.node_number = 1;

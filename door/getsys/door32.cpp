@@ -1,8 +1,9 @@
 // The DOOR32.SYS reader: 11 lines, each trimmed, written by today's BBSes for a door that is
 // handed the caller's connection itself. Line 1 says how the caller is connected (0 local,
 // 1 serial, 2 telnet) and line 2 which descriptor carries the call; the program picks the line
-// from them. The format has no logon time, call count or last call, so those are taken as the
+// from them, and every call of this format is a remote one. The format has no logon time, call count or last call, so those are taken as the
 // DORINFOx.DEF reader takes them, and nothing of it is written back at the end.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace door {
 namespace {
 
 constexpr std::size_t kDoor32Lines = 11;
-constexpr std::int16_t kAscii = 0;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
+constexpr std::int16_t kAscii = 0;
+constexpr std::int16_t kMostMinutes = 1440;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
 
 Door32Connection connection;
 
@@ -34,27 +36,23 @@ void ReadDoor32Sys() {
   auto line = [&raw](std::size_t number) { return Trim(raw[number - 1]); };
 
   connection = Door32Connection{};
-  std::int16_t comm_type = WholeOf(line(1));
-  if (comm_type == Door32Connection::kSerial || comm_type == Door32Connection::kTelnet) {
-    connection.comm_type = comm_type;
-  }
+  // A comm type the format does not know is kept as read: the line rule takes it for a
+  // caller on standard input and output. Type 0 is no local call either: BBSes write it for
+  // callers on standard I/O and on sockets alike.
+  connection.comm_type = WholeOf(line(1));
   connection.handle = Whole32Of(line(2));
   state.com_port_text = line(2);
-  if (connection.comm_type == Door32Connection::kLocal) {
-    state.connect_speed = "LOCAL";
-    state.com_port = 0;
-  } else {
-    state.connect_speed = line(3);
-    // The kit has one line to open; the handle on line 2 names it, not a port number.
-    state.com_port = 1;
-  }
+  state.connect_speed = RemoteSpeed(line(3));
+  // The kit has one line to open; the handle on line 2 names it, not a port number.
+  state.com_port = 1;
   state.locked_speed = state.connect_speed;
   state.user_record = WholeOf(line(5));
   state.sysop_is_user = state.user_record == 1 ? 1 : 0;
   // The caller's real name; a BBS that keeps none leaves line 6 empty, then the alias stands in.
   state.user_name = line(6).empty() ? line(7) : line(6);
   state.security_level = Whole32Of(line(8));
-  state.time_limit = WholeOf(line(9));
+  // Some BBSes write the time left in seconds here; more than a day is taken as a day.
+  state.time_limit = std::min(WholeOf(line(9)), kMostMinutes);
   state.graphics_text = line(10);
   state.colour_allowed = WholeOf(state.graphics_text) > kAscii ? -1 : 0;
   state.node_number = WholeOf(line(11));

@@ -1,5 +1,6 @@
 // The DOOR.SYS reader: 52 lines, each trimmed, most of them a door-state field. The lines the
-// door does not interpret are kept exactly as read for the write-back.
+// door does not interpret are kept for the write-back as they are held: a text trimmed, a
+// whole number or a real as the number; lines past the 52nd are kept as read.
 #include <array>
 #include <string>
 #include <vector>
@@ -15,8 +16,40 @@ namespace door {
 namespace {
 
 constexpr std::size_t kDoorSysLines = 52;
-constexpr std::array<std::size_t, 20> kKeptLines = {2,  3,  18, 23, 24, 32, 33, 34, 35, 36,
-                                                    37, 39, 41, 42, 45, 46, 48, 49, 51, 52};
+
+enum class Held { kText, kWhole, kReal };
+struct KeptLine {
+  std::size_t number;
+  Held held;
+};
+constexpr std::array<KeptLine, 20> kKeptLines = {{
+    {2, Held::kText},   {3, Held::kWhole},  {18, Held::kText},  {23, Held::kText},
+    {24, Held::kWhole}, {32, Held::kText},  {33, Held::kText},  {34, Held::kText},
+    {35, Held::kText},  {36, Held::kText},  {37, Held::kText},  {39, Held::kText},
+    {41, Held::kWhole}, {42, Held::kWhole}, {45, Held::kText},  {46, Held::kWhole},
+    {48, Held::kReal},  {49, Held::kReal},  {51, Held::kWhole}, {52, Held::kWhole},
+}};
+
+std::string HeldText(const std::string& trimmed, Held held) {
+  switch (held) {
+    case Held::kWhole:
+      return PlainNumber(fields::WholeOf(trimmed));
+    case Held::kReal:
+      return PlainNumber(LeadingNumber(trimmed));
+    case Held::kText:
+      break;
+  }
+  return trimmed;
+}
+
+// A date in the MM/DD/YY or MM-DD-YY form.
+bool IsShortDate(std::string_view date) {
+  if (date.size() != 8 || (date[2] != '/' && date[2] != '-') || date[5] != date[2]) return false;
+  for (std::size_t at : {0, 1, 3, 4, 6, 7}) {
+    if (date[at] < '0' || date[at] > '9') return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -28,15 +61,9 @@ void ReadDoorSys() {
   auto line = [&raw](std::size_t number) { return Trim(raw[number - 1]); };
 
   state.com_port_text = line(1);
-  state.connect_speed = line(2);
-  if (state.com_port_text.size() == 5 && state.com_port_text.starts_with("COM") &&
-      state.com_port_text[3] >= '1' && state.com_port_text[3] <= '4' &&
-      state.com_port_text[4] == ':') {
-    state.com_port = DigitValue(state.com_port_text.substr(3));
-  } else {
-    state.com_port = 0;
-    state.connect_speed = "LOCAL";
-  }
+  const int port = PortOfComText(state.com_port_text);
+  state.com_port = static_cast<std::int16_t>(port > 0 ? port : 0);
+  state.connect_speed = port == 0 ? "LOCAL" : RemoteSpeed(line(2));
   state.node_number = WholeOf(line(4));
   state.locked_speed = line(5);
   state.local_display = FlagY(line(6));
@@ -51,7 +78,8 @@ void ReadDoorSys() {
   state.security_level = Whole32Of(line(15));
   state.times_on = WholeOf(line(16));
   const std::string date = line(17);
-  state.last_call_date = Left(date, 2) + "-" + Mid(date, 4, 2) + "-" + Right(date, 2);
+  state.last_call_date =
+      IsShortDate(date) ? Left(date, 2) + "-" + Mid(date, 4, 2) + "-" + Right(date, 2) : date;
   state.time_limit = WholeOf(line(19));
   state.graphics_text = line(20);
   state.colour_allowed = state.graphics_text == "GR" ? -1 : 0;
@@ -73,7 +101,10 @@ void ReadDoorSys() {
   state.logon_minute = MinuteOfTimeText(state.logon_time);
   state.files_today = WholeOf(line(47));
   state.user_comment = line(50);
-  for (std::size_t number : kKeptLines) state.kept_lines[number] = raw[number - 1];
+  for (const KeptLine& kept : kKeptLines) {
+    state.kept_lines[kept.number] = HeldText(line(kept.number), kept.held);
+  }
+  KeepExtraLines(raw, kDoorSysLines);
 }
 
 }  // namespace door

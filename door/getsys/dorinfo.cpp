@@ -1,5 +1,6 @@
-// The DORINFOx.DEF reader: 12 lines (a 13th, written by some BBSes, is ignored). The node is
-// the digit in the file name after "DORINFO"; the logon time is the time the door started.
+// The DORINFOx.DEF reader: 12 lines (lines past them, written by some BBSes, are kept for the
+// write-back). The node is the digit in the file name after "DORINFO"; the logon time is the
+// time the door started.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 namespace door {
 
 namespace {
+
+constexpr std::size_t kDorinfoLines = 12;
 
 // The digit after "DORINFO" in the path; 0 or no digit gives node 1.
 std::int16_t NodeOfPath(const std::string& upper_path) {
@@ -33,25 +36,22 @@ void ReadDorinfoDef() {
   state.sysop_first_name = line(2);
   state.sysop_last_name = line(3);
   state.com_port_text = line(4);
-  const bool local_call = state.com_port_text == "COM0";
+  // COM0 is the BBS console; a port the door does not know is a remote caller on standard
+  // input and output.
+  const int port = PortOfComText(state.com_port_text);
+  const bool local_call = port == 0;
   if (local_call) {
     state.connect_speed = "LOCAL";
     state.com_port = 1;
     state.sysop_is_user = 1;
   } else {
-    std::int16_t port = 1;
-    for (char digit = '1'; digit <= '4'; ++digit) {
-      if (state.com_port_text == std::string("COM") + digit) {
-        port = static_cast<std::int16_t>(digit - '0');
-      }
-    }
-    state.com_port = port;
+    state.com_port = static_cast<std::int16_t>(port > 0 ? port : 0);
   }
   // The speed line, such as "2400 BAUD,N,8,1": the speed is the text before the first blank.
   state.kept_lines[5] = line(5);
   std::size_t blank = state.kept_lines[5].find(' ');
   if (blank != std::string::npos && !local_call) {
-    state.connect_speed = state.kept_lines[5].substr(0, blank);
+    state.connect_speed = RemoteSpeed(state.kept_lines[5].substr(0, blank));
   }
   state.network_text = line(6);
   state.first_name = line(7);
@@ -62,6 +62,7 @@ void ReadDorinfoDef() {
   state.colour_allowed = TrimLeft(state.graphics_text) == "1" ? -1 : 0;
   state.security_level = Whole32Of(line(11));
   state.time_limit = WholeOf(line(12));
+  KeepExtraLines(raw, kDorinfoLines);
 
   state.node_number = NodeOfPath(state.drop_file_path);
   state.local_display = -1;

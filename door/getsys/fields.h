@@ -27,6 +27,27 @@ inline std::string Right(std::string_view text, std::size_t count) {
   return std::string(text.substr(text.size() > count ? text.size() - count : 0));
 }
 
+// A text of the drop file as the door may show or store it: every control character (codes
+// 0-31 and 127) is a "?", so that no BBS's data reaches a caller's screen or a shared file as
+// a control code (a name that clears, re-colours or re-keys another caller's terminal).
+inline std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return text;
+}
+
+// The port of a port text "COMn" or "COMn:" (any case, blanks around it ignored): n for COM0
+// to COM4, -1 for any other text (a port the door does not know). COM0 is the BBS console.
+inline int PortOfComText(std::string_view text) {
+  const std::string port = UpperCase(Trim(text));
+  const std::size_t digit = 3;
+  if (!port.starts_with("COM") || port.size() < 4 || port.size() > 5) return -1;
+  if (port.size() == 5 && port[4] != ':') return -1;
+  if (port[digit] < '0' || port[digit] > '4') return -1;
+  return port[digit] - '0';
+}
+
 // -1 when the text is exactly "Y", else 0.
 inline std::int16_t FlagY(std::string_view text) { return text == "Y" ? -1 : 0; }
 

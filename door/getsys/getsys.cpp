@@ -36,6 +36,21 @@ constexpr std::array<ChoiceRule, 6> kChoiceRules = {{
     {ChoiceRule::Test::kEndContains, "DORINFO", 12, DropFormat::kDorinfoDef},
 }};
 
+// Every text the door takes from a drop file (and the configuration file's names), with its
+// control characters as "?". The password is left as read: the door never shows or stores
+// it, it only hands it back to the BBS. Kept lines go back to the BBS as they were.
+void MakeTextsPrintable() {
+  for (std::string* text :
+       {&state.user_name, &state.first_name, &state.last_name, &state.caller_city,
+        &state.home_phone, &state.data_phone, &state.bbs_name, &state.sysop_first_name,
+        &state.sysop_last_name, &state.sysop_name, &state.connect_speed, &state.locked_speed,
+        &state.com_port_text, &state.graphics_text, &state.network_text, &state.expert_mode,
+        &state.protocol, &state.last_call_date, &state.expiration_date, &state.last_scan_date,
+        &state.logon_time, &state.user_comment, &state.node_chat_status, &state.sysop_next}) {
+    *text = fields::Printable(std::move(*text));
+  }
+}
+
 // Location numbers of the error log, one for each reader.
 std::int16_t LocationOf(DropFormat format) {
   switch (format) {
@@ -105,6 +120,16 @@ std::vector<std::string> ReadTextDropFile(std::uint8_t refusal_attribute, double
   return ReadTextLines(path);
 }
 
+std::string RemoteSpeed(std::string speed) { return speed == "LOCAL" ? "REMOTE" : speed; }
+
+void KeepExtraLines(const std::vector<std::string>& lines, std::size_t format_lines) {
+  state.extra_lines.clear();
+  if (lines.size() > format_lines) {
+    state.extra_lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(format_lines),
+                             lines.end());
+  }
+}
+
 void TakeCallFromClock() {
   platform::TimeOfDay now = kit.io.clock->Now();
   state.logon_time = TwoDigits(now.hours) + ":" + TwoDigits(now.minutes);
@@ -129,6 +154,7 @@ void ReadDropFile() {
   if (format == DropFormat::kNone) ConfigurationError();
   try {
     RunReader(format);
+    MakeTextsPrintable();
   } catch (const RuntimeFault& fault) {
     ReportError(fault.error_number, fault.location != 0 ? fault.location : LocationOf(format));
   } catch (const DropFileRefused& refused) {

@@ -27,8 +27,9 @@ DropFormat ChooseDropFile(std::string_view upper_path);
 // connected (line 1) and the descriptor the BBS handed the door (line 2), which the program
 // needs to pick the line. Meaningful while `state.door32_format` is 1.
 struct Door32Connection {
+  // The format's own names; Linux BBSes write "local" (0) for remote callers as well.
   enum CommType : std::int16_t { kLocal = 0, kSerial = 1, kTelnet = 2 };
-  std::int16_t comm_type = kLocal;
+  std::int16_t comm_type = kLocal;  // as read: other numbers are types the format does not know
   std::int32_t handle = -1;
 };
 Door32Connection Door32Handle();

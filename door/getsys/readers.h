@@ -38,6 +38,13 @@ std::vector<std::string> ReadTextDropFile(std::uint8_t refusal_attribute, double
 // PCBoard record files shorter than this are refused.
 inline constexpr long long kMinPcboardRecordFile = 128;
 
+// The connect speed of a remote call as the drop file gives it. "LOCAL" marks a local call
+// (the door's local mode follows it), so a remote call whose speed text reads so is "REMOTE".
+std::string RemoteSpeed(std::string speed);
+
+// Keeps the lines of a text drop file past its format's `format_lines` for the write-back.
+void KeepExtraLines(const std::vector<std::string>& lines, std::size_t format_lines);
+
 // For the formats that say nothing about the caller's logon and earlier calls: the logon time is
 // the time the door started (HH:MM) and `logon_minute` from it, `times_on` 1 and
 // `last_call_date` "01-01-80".

@@ -1,5 +1,6 @@
 // The CALLINFO.BBS writer: 30 lines, the connect speed as the BBS's speed code, the time of
-// the write on line 10, the lines the door did not interpret as they were read.
+// the write on line 10, the lines the door did not interpret as they were read, then any lines
+// the BBS wrote past the 30th.
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::string SpeedLine() {
 void WriteCallinfoBbs(const std::string& path) {
   const auto& kept = state.kept_lines;
   platform::TimeOfDay now = kit.io.clock->Now();
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       state.user_name,                                      // 1
       SpeedLine(),                                          // 2
       state.caller_city,                                    // 3
@@ -68,6 +69,7 @@ void WriteCallinfoBbs(const std::string& path) {
       state.com_port_text,                                  // 29
       kept[30],                                             // 30
   };
+  lines.insert(lines.end(), state.extra_lines.begin(), state.extra_lines.end());
   WriteTextLines(path, lines);
 }
 

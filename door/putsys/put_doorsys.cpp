@@ -1,5 +1,6 @@
 // The DOOR.SYS writer: 52 lines, numbers plain, flags "Y" or "N", the lines the door did not
-// interpret written back exactly as they were read.
+// interpret written back as the reader holds them (trimmed, or as numbers), then any lines the
+// BBS wrote past the 52nd.
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace door {
 void WriteDoorSys(const std::string& path) {
   const auto& kept = state.kept_lines;
   auto flag = [](bool set) { return std::string(set ? "Y" : "N"); };
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       state.com_port_text,                 // 1
       kept[2],                             // 2
       kept[3],                             // 3
@@ -67,6 +68,7 @@ void WriteDoorSys(const std::string& path) {
       kept[51],                            // 51
       kept[52],                            // 52
   };
+  lines.insert(lines.end(), state.extra_lines.begin(), state.extra_lines.end());
   WriteTextLines(path, lines);
 }
 

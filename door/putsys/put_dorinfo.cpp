@@ -1,4 +1,5 @@
-// The DORINFOx.DEF writer: its 12 lines with the time left on the last.
+// The DORINFOx.DEF writer: its 12 lines with the time left on the last, then any lines the
+// BBS wrote past them, as read.
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 namespace door {
 
 void WriteDorinfoDef(const std::string& path) {
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       Trim(state.bbs_name),
       state.sysop_first_name,
       state.sysop_last_name,
@@ -24,6 +25,7 @@ void WriteDorinfoDef(const std::string& path) {
       PlainNumber(state.security_level),
       PlainNumber(state.time_left),
   };
+  lines.insert(lines.end(), state.extra_lines.begin(), state.extra_lines.end());
   WriteTextLines(path, lines);
 }
 

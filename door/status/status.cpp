@@ -137,6 +137,14 @@ void UpdateStatus() {
   RestoreTextArea();
 }
 
+void ShowStatusNotice(std::string_view text) {
+  if (state.local_display != -1) return;
+  std::string row(text.substr(0, 80));
+  row.resize(80, ' ');
+  Put(24, 1, row, kNode);
+  kit.io.console->Flush();
+}
+
 void ToggleHelpPage() {
   if (state.help_page_shown == 0) {
     state.help_page_shown = 1;

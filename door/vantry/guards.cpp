@@ -50,6 +50,11 @@ void SysopNext(const char* letter) {
 }
 
 void DosShell() {
+  // The shell runs as the door's user on this machine: only a sysop who named one gets it.
+  if (!kit.io.dos->HasShell()) {
+    ShowStatusNotice("The shell is off (no BRAWLTON_SHELL set). F5 does nothing.");
+    return;
+  }
   NewLines(1);
   Print("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0);
   NewLines(1);

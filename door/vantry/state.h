@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace door {
 
@@ -99,8 +100,12 @@ struct DoorState {
   std::array<std::uint8_t, 400> users_file_record{};
   std::array<std::uint8_t, 258> users_sys_record{};
   // Lines of the text drop files that the door does not interpret, by line number (1-based),
-  // exactly as read (without the line end), for the write-back.
+  // as the write-back gives them: trimmed where the format's lines are read trimmed, and a
+  // line held as a number as that number's text.
   std::array<std::string, 53> kept_lines{};
+  // The lines of a text drop file past its format's last (a BBS may write more), exactly as
+  // read, for the write-back to put after the format's own lines.
+  std::vector<std::string> extra_lines;
 };
 
 // The one door state of the program.

@@ -62,6 +62,9 @@ void SysopChat();
 // Sysop status rows (door/status).
 void UpdateStatus();
 void ToggleHelpPage();
+// A one-line notice for the sysop on status row 24, until the rows are next drawn; nothing
+// else changes, and nothing is drawn while the local display is off.
+void ShowStatusNotice(std::string_view text);
 
 // Top-ten list and text files (topten.cpp, textfile.cpp).
 void UpdateTopTen(double score);

@@ -14,9 +14,10 @@
 namespace platform::real {
 namespace {
 
+// The sysop's shell, or null when none is named.
 const char* ShellPath() {
-  const char* shell = getenv("SHELL");
-  return shell != nullptr && shell[0] != '\0' ? shell : "/bin/sh";
+  const char* shell = getenv("BRAWLTON_SHELL");
+  return shell != nullptr && shell[0] != '\0' ? shell : nullptr;
 }
 
 // In the child: the console terminal as stdin, stdout and stderr, default signal handling.
@@ -44,8 +45,11 @@ void RealDos::Bell() {
   if (display_ != nullptr) display_->Bell();
 }
 
+bool RealDos::HasShell() const { return ShellPath() != nullptr; }
+
 void RealDos::RunShell() {
-  if (display_ == nullptr || display_->fd() < 0) return;
+  const char* shell = ShellPath();
+  if (shell == nullptr || display_ == nullptr || display_->fd() < 0) return;
   int output_fd = display_->fd();
   int input_fd = keyboard_ != nullptr && keyboard_->fd() >= 0 ? keyboard_->fd() : output_fd;
 
@@ -61,7 +65,6 @@ void RealDos::RunShell() {
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
 
-  const char* shell = ShellPath();
   pid_t child = fork();
   if (child == 0) ExecShell(input_fd, output_fd, shell);
   if (child > 0) {

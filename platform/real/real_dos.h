@@ -16,8 +16,11 @@ class RealDos : public Dos {
 
   int MajorVersion() const override { return 7; }
   void Bell() override;
-  // Runs $SHELL (or /bin/sh) on the console terminal in its normal mode and main screen until
-  // the sysop leaves it, then takes the terminal back; the next Show redraws everything. The
+  // The shell is the program named in BRAWLTON_SHELL; without it there is none. It runs as the
+  // door's user, so it is the sysop's to switch on.
+  bool HasShell() const override;
+  // Runs that shell on the console terminal in its normal mode and main screen until the
+  // sysop leaves it, then takes the terminal back; the next Show redraws everything. The
   // caller's line stays open meanwhile and the kernel keeps the caller's bytes.
   void RunShell() override;
 

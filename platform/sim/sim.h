@@ -118,8 +118,10 @@ class SimDos : public Dos {
  public:
   int MajorVersion() const override { return major_version; }
   void Bell() override { ++bells; }
+  bool HasShell() const override { return shell_named; }
   void RunShell() override;
   int major_version = 7;
+  bool shell_named = false;  // as BRAWLTON_SHELL set
   int bells = 0;
   int shells = 0;
   // What the sysop does in the shell; a test may let time pass here.

@@ -219,6 +219,7 @@ TEST(SysopShellKey, TheCallerWaitsWhileTheSysopIsInTheShell) {
   const double shell_seconds = 200;
   bool told_before_shell = false;
   bool local_blank_in_shell = false;
+  call.sim.dos.shell_named = true;
   call.sim.dos.on_shell = [&] {
     call.Pump();
     told_before_shell = call.caller.Contains("Sysop has exited to DOS ...");
@@ -253,9 +254,31 @@ TEST(SysopShellKey, TheCallerWaitsWhileTheSysopIsInTheShell) {
   EXPECT_EQ(call.sim.console.RowText(25).substr(59, 9), "HOME=Help");
 }
 
+// Without a shell named by the sysop, F5 tells the sysop so on the status row and nothing
+// else happens: no shell, nothing to the caller, the key help as it was.
+TEST(SysopShellKey, WithoutANamedShellF5OnlyShowsANotice) {
+  SimCall call;
+  call.folder.WriteCall();
+  call.SysopKeyAt(3, Key(scan::kF5));
+  std::string sent_before, sent_after, row_after;
+  call.Run(Door([&] {
+    sent_before = call.sim.line.sent();
+    door::Delay(3);  // F5 comes meanwhile
+    sent_after = call.sim.line.sent();
+    row_after = call.sim.console.RowText(24);
+    door::ToggleHelpPage();
+  }));
+  EXPECT_EQ(call.sim.dos.shells, 0);
+  EXPECT_EQ(row_after.substr(0, 18), "The shell is off (") << row_after;
+  EXPECT_EQ(sent_after, sent_before);
+  EXPECT_EQ(call.sim.console.RowText(25),
+            "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat");
+}
+
 TEST(SysopShellKey, SilenceIsCountedFromTheShellsEnd) {
   SimCall call;
   call.folder.WriteCall();
+  call.sim.dos.shell_named = true;
   call.sim.dos.on_shell = [&] { call.sim.clock.Advance(200); };
   call.SysopKeyAt(3, Key(scan::kF5));
   EXPECT_EQ(call.Run(Door([] { door::GetInput(0, 0); })), door::kExitNormal);
