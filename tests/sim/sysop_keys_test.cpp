@@ -259,20 +259,22 @@ TEST(SysopShellKey, TheCallerWaitsWhileTheSysopIsInTheShell) {
 TEST(SysopShellKey, WithoutANamedShellF5OnlyShowsANotice) {
   SimCall call;
   call.folder.WriteCall();
-  call.SysopKeyAt(3, Key(scan::kF5));
+  call.SysopKeyAt(3, Key(scan::kF5)).AtTime(5, "a");
   std::string sent_before, sent_after, row_after;
   call.Run(Door([&] {
     sent_before = call.sim.line.sent();
-    door::Delay(3);  // F5 comes meanwhile
-    sent_after = call.sim.line.sent();
+    door::GetInput(1, 0);  // F5 comes while the door waits
+    sent_after = call.sim.line.sent().substr(sent_before.size());
     row_after = call.sim.console.RowText(24);
     door::ToggleHelpPage();
   }));
   EXPECT_EQ(call.sim.dos.shells, 0);
   EXPECT_EQ(row_after.substr(0, 18), "The shell is off (") << row_after;
-  EXPECT_EQ(sent_after, sent_before);
+  // The caller got the echo of the answer and nothing of a shell.
+  EXPECT_EQ(sent_after.find("Sysop"), std::string::npos) << sent_after;
+  EXPECT_EQ(sent_after.find("\x1b[2J"), std::string::npos) << sent_after;
   EXPECT_EQ(call.sim.console.RowText(25),
-            "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat");
+            "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ");
 }
 
 TEST(SysopShellKey, SilenceIsCountedFromTheShellsEnd) {

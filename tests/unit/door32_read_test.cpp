@@ -59,7 +59,9 @@ TEST_F(DropFileTest, Door32SysOfATelnetCallFromALinuxBbs) {
   EXPECT_EQ(state.last_call_date, "01-01-80");
 }
 
-TEST_F(DropFileTest, Door32SysCommTypeDecidesLocalOrRemote) {
+// Every DOOR32.SYS call is remote: Linux BBSes write comm type 0 for callers on standard I/O
+// and on sockets alike. The type is kept as read for the line rule.
+TEST_F(DropFileTest, Door32SysCallsAreRemoteWhateverTheCommType) {
   struct Case {
     std::string comm_type;
     std::int16_t connection;
@@ -67,11 +69,11 @@ TEST_F(DropFileTest, Door32SysCommTypeDecidesLocalOrRemote) {
     std::int16_t com_port;
   };
   const Case cases[] = {
-      {"0", Door32Connection::kLocal, "LOCAL", 0},
+      {"0", Door32Connection::kLocal, "115200", 1},
       {"1", Door32Connection::kSerial, "115200", 1},
       {" 2 ", Door32Connection::kTelnet, "115200", 1},
-      {"3", Door32Connection::kLocal, "LOCAL", 0},  // no type the door knows: no line to open
-      {"", Door32Connection::kLocal, "LOCAL", 0},
+      {"3", 3, "115200", 1},
+      {"", 0, "115200", 1},
   };
   for (const Case& c : cases) {
     door::ResetDoor(sim_.io(), "");
@@ -87,12 +89,12 @@ TEST_F(DropFileTest, Door32SysCommTypeDecidesLocalOrRemote) {
   }
 }
 
-TEST_F(DropFileTest, Door32SysLocalCallAsADosBbsWritesIt) {
+TEST_F(DropFileTest, Door32SysOfASysopAtTheConsoleIsStillARemoteCall) {
   CopyFixture("door32_local.sys", "door32.sys");
   UseDropFile("door32.sys");
   door::ReadDoor32Sys();
-  EXPECT_EQ(state.connect_speed, "LOCAL");
-  EXPECT_EQ(state.com_port, 0);
+  EXPECT_EQ(state.connect_speed, "0");
+  EXPECT_EQ(state.com_port, 1);
   EXPECT_EQ(state.user_name, "Bob Sysop");
   EXPECT_EQ(state.user_record, 1);
   EXPECT_EQ(state.sysop_is_user, 1);
@@ -100,6 +102,22 @@ TEST_F(DropFileTest, Door32SysLocalCallAsADosBbsWritesIt) {
   EXPECT_EQ(state.time_limit, 1440);
   EXPECT_EQ(state.colour_allowed, 0);  // emulation 0: plain ASCII
   EXPECT_EQ(state.node_number, 1);
+}
+
+// Some BBSes write the time left in seconds: more than a day is held at a day.
+TEST_F(DropFileTest, Door32SysTimeLeftIsHeldAtADay) {
+  const std::pair<const char*, std::int16_t> cases[] = {
+      {"45", 45}, {"1440", 1440}, {"1441", 1440}, {"2880", 1440}, {"99999", 1440}, {"-5", -5},
+  };
+  for (const auto& [minutes, limit] : cases) {
+    door::ResetDoor(sim_.io(), "");
+    std::vector<std::string> lines = TelnetLines();
+    lines[8] = minutes;
+    WriteFile("door32.sys", Door32(lines));
+    UseDropFile("door32.sys");
+    door::ReadDoor32Sys();
+    EXPECT_EQ(state.time_limit, limit) << "line 9 [" << minutes << "]";
+  }
 }
 
 TEST_F(DropFileTest, Door32SysEmulationLineIsTheColourFlag) {

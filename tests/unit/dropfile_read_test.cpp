@@ -103,12 +103,12 @@ TEST_F(DropFileTest, DoorSysFromALinuxBbsWithLfLines) {
   EXPECT_EQ(state.logon_minute, 615);
   EXPECT_EQ(state.files_today, 3);
   EXPECT_EQ(state.user_comment, "Likes wrestling");
-  // Kept lines are held as read, blanks and all, even a number too large for 16 bits.
-  EXPECT_EQ(state.kept_lines[3], " 8");
-  EXPECT_EQ(state.kept_lines[24], "07");
-  EXPECT_EQ(state.kept_lines[37], "00:00 ");
-  EXPECT_EQ(state.kept_lines[46], "32768");
-  EXPECT_EQ(state.kept_lines[48], "2048.50");
+  // Kept lines are held trimmed, the numbers among them as numbers (16-bit ones held there).
+  EXPECT_EQ(state.kept_lines[3], "8");
+  EXPECT_EQ(state.kept_lines[24], "7");
+  EXPECT_EQ(state.kept_lines[37], "00:00");
+  EXPECT_EQ(state.kept_lines[46], "32767");
+  EXPECT_EQ(state.kept_lines[48], "2048.5");
   EXPECT_EQ(state.kept_lines[52], "5");
 }
 
@@ -134,10 +134,15 @@ TEST_F(DropFileTest, DoorSysPortLineDecidesLocalOrRemote) {
     std::int16_t port;
     const char* speed;
   };
+  // Only the console port COM0 is a local call; COM1 without its colon is how a Linux BBS
+  // names a telnet caller, and any port the door does not know is a remote caller on standard
+  // input and output (port 0).
   const Case cases[] = {
       {"COM1:", 1, "38400"}, {"COM4:", 4, "38400"}, {"  COM3:  ", 3, "38400"},
-      {"COM0:", 0, "LOCAL"}, {"COM1", 0, "LOCAL"},  {"COM5:", 0, "LOCAL"},
-      {"", 0, "LOCAL"},
+      {"COM0:", 0, "LOCAL"}, {"COM0", 0, "LOCAL"},  {"com0:", 0, "LOCAL"},
+      {"COM1", 1, "38400"},  {"COM4", 4, "38400"},  {"COM5:", 0, "38400"},
+      {"COM5", 0, "38400"},  {"COM10:", 0, "38400"}, {"COM0:X", 0, "38400"},
+      {"LOCAL", 0, "38400"}, {"", 0, "38400"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = Lines(Fixture("door_lf.sys"));
@@ -176,7 +181,7 @@ TEST_F(DropFileTest, DoorSysOddShortLinesStayInsideTheirText) {
   WriteFile("door.sys", CrLf(lines));
   UseDropFile("door.sys");
   door::ReadDoorSys();
-  EXPECT_EQ(state.last_call_date, "1--1");
+  EXPECT_EQ(state.last_call_date, "1");  // no date of the MM/DD/YY form: taken as it stands
   EXPECT_EQ(state.logon_minute, 7 * 60 + 7);
 }
 
@@ -274,11 +279,15 @@ TEST_F(DropFileTest, CallinfoBbsSpeedAndPortLines) {
     const char* speed;
     std::int16_t com_port;
   };
+  // A local call says "LOCAL" on line 28 and the console port COM0 on line 29; anything
+  // else is remote, on standard input and output when the port is not one the door knows.
   const Case cases[] = {
-      {"0", "REMOTE", "COM1", "2400", 1},  {"1", "REMOTE", "COM2:", "300", 2},
-      {"2", "REMOTE", "COM3", "1200", 3},  {"3", "REMOTE", "COM4:", "9600", 4},
-      {"4", "REMOTE", "COM1", "4", 1},     {"0", " local ", "COM1", "LOCAL", 1},
-      {"0", "REMOTE", "COM0", "LOCAL", 0}, {"0", "REMOTE", "", "LOCAL", 0},
+      {"0", "REMOTE", "COM1", "2400", 1},     {"1", "REMOTE", "COM2:", "300", 2},
+      {"2", "REMOTE", "COM3", "1200", 3},     {"3", "REMOTE", "COM4:", "9600", 4},
+      {"4", "REMOTE", "COM1", "4", 1},        {"5", "LOCAL", "COM0", "LOCAL", 0},
+      {"5", " local ", "COM0:", "LOCAL", 0},  {"0", " local ", "COM1", "2400", 1},
+      {"0", "REMOTE", "COM0", "2400", 0},     {"0", "LOCAL", "", "2400", 0},
+      {"0", "REMOTE", "COM7", "2400", 0},     {"LOCAL", "REMOTE", "COM1", "REMOTE", 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = Lines(Fixture("callinfo.bbs"));
@@ -368,7 +377,9 @@ TEST_F(DropFileTest, DorinfoPortAndSpeedLines) {
       {"COM0", "0 BAUD,N,8,1", "LOCAL", 1, 1},
       {"COM2", "2400 BAUD,N,8,1", "2400", 2, 0},
       {"COM4", "9600 BAUD", "9600", 4, 0},
-      {"TELNET", "115200 BAUD", "115200", 1, 0},
+      // A port the door does not know: a remote caller on standard input and output.
+      {"TELNET", "115200 BAUD", "115200", 0, 0},
+      {"COM9", "115200 BAUD", "115200", 0, 0},
       {"COM1", "38400", "", 1, 0},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The drop-file write-back: each format read from a file as a BBS writes it and handed back,
-// compared byte for byte with what the BBS must get: the lines the door did not interpret
-// exactly as they came, the fields the call changed as the writers give them.
+// compared byte for byte with what the BBS must get: the lines the door did not interpret as
+// the reader holds them (DOOR.SYS: trimmed, numbers as numbers; the others as they came), any
+// lines past the format's last as they came, the fields the call changed as the writers give
+// them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,9 +24,17 @@ using droptest::Record;
 TEST_F(DropFileTest, DoorSysRoundTripKeepsEveryLineButTheTimeLeft) {
   struct Case {
     const char* fixture;
-    const char* last_call_date;  // line 17 comes back with hyphens
+    // Lines (1-based) that come back otherwise than read: line 17 with hyphens, and in the
+    // Linux BBS's file the kept lines with blanks, leading zeros, a real written "2048.50"
+    // and a number past 16 bits.
+    std::vector<std::pair<std::size_t, std::string>> changed;
   };
-  for (const Case& c : {Case{"door_lf.sys", "12-24-93"}, Case{"door_crlf.sys", "01-02-93"}}) {
+  const Case cases[] = {
+      {"door_lf.sys",
+       {{3, "8"}, {17, "12-24-93"}, {24, "7"}, {37, "00:00"}, {46, "32767"}, {48, "2048.5"}}},
+      {"door_crlf.sys", {{17, "01-02-93"}}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     door::ResetDoor(sim_.io(), "");
     CopyFixture(c.fixture, "door.sys");
@@ -33,9 +43,81 @@ TEST_F(DropFileTest, DoorSysRoundTripKeepsEveryLineButTheTimeLeft) {
     state.time_left = 37;
     door::WriteBackDropFile();
     std::vector<std::string> expected = Lines(Fixture(c.fixture));
-    expected[16] = c.last_call_date;
+    for (const auto& [number, text] : c.changed) expected[number - 1] = text;
     expected[18] = "37";
     EXPECT_EQ(ReadFile("door.sys"), CrLf(expected));
+  }
+}
+
+// Each kind of kept line, from values real BBSes write: a text comes back trimmed, a whole
+// number as the plain number (rounded, held to 16 bits), a real as the real.
+TEST_F(DropFileTest, DoorSysKeptLinesComeBackAsTheyAreHeld) {
+  struct Case {
+    std::size_t line;
+    const char* read;
+    const char* written;
+  };
+  const Case cases[] = {
+      {2, " 38400 ", "38400"},   // text
+      {2, "", ""},               //
+      {18, " 3600 ", "3600"},    // text: seconds left
+      {18, "3600.5", "3600.5"},  //
+      {32, "  01/01/70  ", "01/01/70"},
+      {45, " 09:30", "09:30"},
+      {3, " 8", "8"},  // whole numbers
+      {3, "08", "8"},
+      {3, "+7", "7"},
+      {3, "-3", "-3"},
+      {3, "N81", "0"},
+      {24, "", "0"},  // what Magicka and Mystic write
+      {24, "   ", "0"},
+      {41, "2.5", "2"},
+      {41, "3.5", "4"},
+      {42, "99999", "32767"},
+      {46, "32768", "32767"},
+      {46, "-40000", "-32768"},
+      {51, "12 doors", "12"},
+      {52, "5 ", "5"},
+      {48, "2048.50", "2048.5"},  // reals
+      {48, " -1.25 ", "-1.25"},
+      {49, "", "0"},
+      {49, "lots", "0"},
+      {49, "100000", "100000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + " [" + c.read + "]");
+    door::ResetDoor(sim_.io(), "");
+    std::vector<std::string> lines = Lines(Fixture("door_lf.sys"));
+    lines[c.line - 1] = c.read;
+    WriteFile("door.sys", CrLf(lines));
+    UseDropFile("door.sys");
+    door::ReadDoorSys();
+    door::WriteBackDropFile();
+    std::vector<std::string> written = Lines(ReadFile("door.sys"));
+    ASSERT_EQ(written.size(), 52u);
+    EXPECT_EQ(written[c.line - 1], c.written);
+  }
+}
+
+// Line 17: the date of the last call is rewritten with hyphens only when it is in the
+// MM/DD/YY or MM-DD-YY form; any other text is taken, shown and handed back as it stands.
+TEST_F(DropFileTest, DoorSysLastCallDateIsRewrittenOnlyInItsShortForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12/24/93", "12-24-93"},     {"12-24-93", "12-24-93"}, {" 01/02/93 ", "01-02-93"},
+      {"1/1/93", "1/1/93"},         {"", ""},                 {"12/24/1993", "12/24/1993"},
+      {"12/24-93", "12/24-93"},     {"AB/CD/EF", "AB/CD/EF"}, {"2026-12-23", "2026-12-23"},
+  };
+  for (const auto& [read, date] : cases) {
+    SCOPED_TRACE(std::string("[") + read + "]");
+    door::ResetDoor(sim_.io(), "");
+    std::vector<std::string> lines = Lines(Fixture("door_lf.sys"));
+    lines[16] = read;
+    WriteFile("door.sys", CrLf(lines));
+    UseDropFile("door.sys");
+    door::ReadDoorSys();
+    EXPECT_EQ(state.last_call_date, date);
+    door::WriteBackDropFile();
+    EXPECT_EQ(Lines(ReadFile("door.sys"))[16], date);
   }
 }
 
@@ -122,7 +204,43 @@ TEST_F(DropFileTest, CallinfoBbsSpeedCodeWrittenBack) {
   }
 }
 
-TEST_F(DropFileTest, DorinfoDefRoundTripWritesTwelveLines) {
+// Lines past a text format's last (ENiGMA writes a 13th DORINFO1.DEF line, Synchronet 36
+// CALLINFO.BBS lines, and a DOOR.SYS may have more than 52) come back after it as read.
+TEST_F(DropFileTest, LinesPastTheFormatComeBackAsRead) {
+  struct Case {
+    const char* fixture;
+    const char* name;
+    std::size_t format_lines;
+    std::size_t time_left_line;
+  };
+  const Case cases[] = {
+      {"dorinfo1.def", "dorinfo1.def", 12, 12},
+      {"callinfo.bbs", "callinfo.bbs", 30, 5},
+      {"door_lf.sys", "door.sys", 52, 19},
+  };
+  const std::vector<std::string> extra = {"38400", " FALSE ", "", "Normal Connection",
+                                          "05/08/89 13:44", "1"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    door::ResetDoor(sim_.io(), "");
+    std::vector<std::string> lines = Lines(Fixture(c.fixture));
+    lines.resize(c.format_lines);
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    WriteFile(c.name, CrLf(lines));
+    UseDropFile(c.name);
+    door::ReadDropFile();
+    state.time_left = 12;
+    door::WriteBackDropFile();
+    std::vector<std::string> written = Lines(ReadFile(c.name));
+    ASSERT_EQ(written.size(), c.format_lines + extra.size());
+    EXPECT_EQ(written[c.time_left_line - 1], "12");
+    EXPECT_EQ(std::vector<std::string>(written.begin() + static_cast<long>(c.format_lines),
+                                       written.end()),
+              extra);
+  }
+}
+
+TEST_F(DropFileTest, DorinfoDefRoundTrip) {
   for (const char* fixture : {"dorinfo1.def", "dorinfo1_13lines.def"}) {
     SCOPED_TRACE(fixture);
     door::ResetDoor(sim_.io(), "");
@@ -131,7 +249,7 @@ TEST_F(DropFileTest, DorinfoDefRoundTripWritesTwelveLines) {
     door::ReadDorinfoDef();
     state.time_left = 12;
     door::WriteBackDropFile();
-    std::vector<std::string> expected = Lines(Fixture("dorinfo1.def"));
+    std::vector<std::string> expected = Lines(Fixture(fixture));
     expected[11] = "12";
     EXPECT_EQ(ReadFile("dorinfo1.def"), CrLf(expected));
   }
