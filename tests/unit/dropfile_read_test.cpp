@@ -302,6 +302,24 @@ TEST_F(DropFileTest, CallinfoBbsSpeedAndPortLines) {
   }
 }
 
+// Line 11: "HH:MM", or "HH:MM" and the date as Synchronet writes it; the minutes are then
+// characters 4 and 5, not the year.
+TEST_F(DropFileTest, CallinfoBbsLogonLineWithOrWithoutTheDate) {
+  const std::pair<const char*, std::int16_t> cases[] = {
+      {"17:30 12/23/26", 17 * 60 + 30}, {"17:30", 17 * 60 + 30}, {"09:05", 9 * 60 + 5},
+      {"00:00 01/01/80", 0},            {"10:15 ", 10 * 60 + 15},
+  };
+  for (const auto& [logon, minute] : cases) {
+    std::vector<std::string> lines = Lines(Fixture("callinfo.bbs"));
+    lines[10] = logon;
+    WriteFile("callinfo.bbs", CrLf(lines));
+    UseDropFile("callinfo.bbs");
+    door::ReadCallinfoBbs();
+    EXPECT_EQ(state.logon_minute, minute) << "[" << logon << "]";
+    EXPECT_EQ(state.logon_time, logon);
+  }
+}
+
 TEST_F(DropFileTest, CallinfoBbsWithTooFewLinesIsInputPastEnd) {
   std::vector<std::string> lines = Lines(Fixture("callinfo.bbs"));
   lines.pop_back();
