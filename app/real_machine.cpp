@@ -2,6 +2,7 @@
 #include "app/real_machine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +18,22 @@ namespace {
 // Location number of the error log for a line that cannot be had.
 constexpr std::int16_t kLineLocation = 1110;
 constexpr std::int16_t kBadFileNumber = 52;
+constexpr std::int16_t kDeviceUnavailable = 68;
 
 void RequireOpen(int fd) {
   if (fd < 0 || fcntl(fd, F_GETFD) < 0) throw door::RuntimeFault{kBadFileNumber, kLineLocation};
+}
+
+// A caller's line is a terminal (a pseudo-terminal or a serial line), a socket or a pipe.
+// Anything else, such as the /dev/null a BBS hands a door whose caller it put elsewhere, would
+// read as a caller who hung up at once: a setup fault for the sysop to find in the error log.
+void RequireCallersLine(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) == 0 &&
+      (S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || isatty(fd) == 1)) {
+    return;
+  }
+  throw door::RuntimeFault{kDeviceUnavailable, kLineLocation};
 }
 
 bool UsesStdio(const LineChoice& line) {
@@ -72,6 +86,8 @@ void RealMachine::TakeLine(const LineChoice& line) {
   using Kind = LineChoice::Kind;
   switch (line.kind) {
     case Kind::kStdio:
+      RequireCallersLine(STDIN_FILENO);
+      RequireCallersLine(STDOUT_FILENO);
       return;  // the line made at the start
     case Kind::kTelnet:
       RequireOpen(line.fd);
@@ -79,6 +95,7 @@ void RealMachine::TakeLine(const LineChoice& line) {
       return;
     case Kind::kSerialDescriptor:
       RequireOpen(line.fd);
+      RequireCallersLine(line.fd);
       line_ = std::make_unique<platform::real::StreamLine>(line.fd, line.fd);
       return;
     case Kind::kSerialDevice:

@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::size_t kDoor32Lines = 11;
 constexpr std::int16_t kAscii = 0;
-constexpr std::int16_t kMostMinutes = 1440;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
+constexpr std::int16_t kMostMinutes = 1440;
+constexpr std::int16_t kUnknownCommType = -1;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
 
 Door32Connection connection;
 
@@ -36,10 +37,13 @@ void ReadDoor32Sys() {
   auto line = [&raw](std::size_t number) { return Trim(raw[number - 1]); };
 
   connection = Door32Connection{};
-  // A comm type the format does not know is kept as read: the line rule takes it for a
-  // caller on standard input and output. Type 0 is no local call either: BBSes write it for
-  // callers on standard I/O and on sockets alike.
-  connection.comm_type = WholeOf(line(1));
+  // A comm type the format does not know is -1: the line rule takes it for a caller on
+  // standard input and output. Type 0 is no local call either: BBSes write it for callers on
+  // standard I/O and on sockets alike.
+  const std::string comm_type = line(1);
+  connection.comm_type = comm_type == "0" || comm_type == "1" || comm_type == "2"
+                             ? WholeOf(comm_type)
+                             : kUnknownCommType;
   connection.handle = Whole32Of(line(2));
   state.com_port_text = line(2);
   state.connect_speed = RemoteSpeed(line(3));

@@ -29,7 +29,7 @@ DropFormat ChooseDropFile(std::string_view upper_path);
 struct Door32Connection {
   // The format's own names; Linux BBSes write "local" (0) for remote callers as well.
   enum CommType : std::int16_t { kLocal = 0, kSerial = 1, kTelnet = 2 };
-  std::int16_t comm_type = kLocal;  // as read: other numbers are types the format does not know
+  std::int16_t comm_type = kLocal;  // -1: a line 1 that is none of the three
   std::int32_t handle = -1;
 };
 Door32Connection Door32Handle();

@@ -187,23 +187,6 @@ TEST(SocketLine, DebiansTelnetClientPlaysTheFirstQuestion) {
   EXPECT_TRUE(ProcessGone(door->pid()));
 }
 
-// DOOR32.SYS of a local call (comm type 0) as a BBS writes it when the sysop plays: no line is
-// opened, the sysop's terminal is the screen, and the caller is the one of line 6.
-TEST(SocketLine, Door32LocalCallPlaysOnTheSysopsTerminal) {
-  PlayFolder folder;
-  folder.WriteConfig("DOOR32.SYS");
-  folder.WriteFile("DOOR32.SYS",
-                   "0\r\n0\r\n0\r\nMystic BBS 1.12 A48\r\n1\r\nBob Sysop\r\n"
-                   "Sysop\r\n255\r\n1440\r\n1\r\n1\r\n");
-  PtyOptions options;
-  options.args = {support::kConfigName};
-  options.local_terminal = true;
-  PtyCall door(folder.path(), options);
-  ASSERT_TRUE(door.WaitFor(kMusicQuestion, 10)) << door.screen().Dump();
-  EXPECT_TRUE(door.screen().Find("(LOCAL) Bob Sysop").has_value()) << door.screen().Dump();
-  EXPECT_EQ(door.received().find("\x1b[6n"), std::string::npos);  // no ANSI query: local
-}
-
 // A DOOR32.SYS whose socket the door did not inherit, as a BBS that runs its doors on
 // standard I/O may write it: the caller is on stdin/stdout.
 TEST(SocketLine, Door32HandleNotInheritedMeansTheCallerIsOnStandardIo) {

@@ -72,8 +72,9 @@ TEST_F(DropFileTest, Door32SysCallsAreRemoteWhateverTheCommType) {
       {"0", Door32Connection::kLocal, "115200", 1},
       {"1", Door32Connection::kSerial, "115200", 1},
       {" 2 ", Door32Connection::kTelnet, "115200", 1},
-      {"3", 3, "115200", 1},
-      {"", 0, "115200", 1},
+      {"3", -1, "115200", 1},
+      {"", -1, "115200", 1},
+      {"telnet", -1, "115200", 1},
   };
   for (const Case& c : cases) {
     door::ResetDoor(sim_.io(), "");
