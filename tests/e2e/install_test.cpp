@@ -129,18 +129,19 @@ TEST(Install, ManualPageFormatsCleanly) {
   if (RunCommand("command -v groff").status != 0) {
     GTEST_SKIP() << "groff is not installed; the page's form is checked at install";
   }
-  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + Quoted(manual.string()));
+  const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + Quoted(manual.string()));
   EXPECT_EQ(warnings.status, 0);
   EXPECT_EQ(warnings.output, "");
   const Finished page =
-      RunCommand("groff -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+      RunCommand("groff -t -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
   ASSERT_EQ(page.status, 0);
   EXPECT_NE(page.output.find("brawlton - a wrestling game"), std::string::npos) << page.output;
   for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "CONFIGURATION FILE", "DROP FILES",
                               "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS"}) {
     EXPECT_NE(page.output.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
   }
-  for (const char* name : {"BRAWLTON_CONSOLE", "BRAWLTON_LINE", "DOOR32.SYS", "Users.Dat",
+  for (const char* name : {"BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL", "DOOR32.SYS",
+                           "Users.Dat",
                            "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}) {
     EXPECT_NE(page.output.find(name), std::string::npos) << name;
   }
