@@ -73,7 +73,8 @@ std::string CmakeOfBuildTree() {
 std::string FirstRequestLine(const std::string& roff) {
   std::istringstream lines(roff);
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(".\\\"", 0) != 0) return line;  // comment lines come first
+    // Comment lines come first (the preprocessor line '\" t among them).
+    if (line.rfind(".\\\"", 0) != 0 && line.rfind("'\\\"", 0) != 0) return line;
   }
   return "";
 }
