@@ -1,8 +1,9 @@
 // The DOOR32.SYS reader: 11 lines, each trimmed, written by today's BBSes for a door that is
-// handed the caller's connection itself. Line 1 says how the caller is connected (0 local,
+// handed the caller's connection itself. Line 1 says how the caller is connected (0 "local",
 // 1 serial, 2 telnet) and line 2 which descriptor carries the call; the program picks the line
-// from them, and every call of this format is a remote one. The format has no logon time, call count or last call, so those are taken as the
-// DORINFOx.DEF reader takes them, and nothing of it is written back at the end.
+// from them, and every call of this format is a remote one. The format has no logon time, call
+// count or last call, so those are taken as the DORINFOx.DEF reader takes them, and nothing of
+// it is written back at the end.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ namespace {
 constexpr std::size_t kDoor32Lines = 11;
 constexpr std::int16_t kAscii = 0;
 constexpr std::int16_t kMostMinutes = 1440;
-constexpr std::int16_t kUnknownCommType = -1;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
+constexpr std::int16_t kUnknownCommType =
+    -1;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
 
 Door32Connection connection;
 

@@ -40,13 +40,14 @@ constexpr std::array<ChoiceRule, 6> kChoiceRules = {{
 // control characters as "?". The password is left as read: the door never shows or stores
 // it, it only hands it back to the BBS. Kept lines go back to the BBS as they were.
 void MakeTextsPrintable() {
-  for (std::string* text :
-       {&state.user_name, &state.first_name, &state.last_name, &state.caller_city,
-        &state.home_phone, &state.data_phone, &state.bbs_name, &state.sysop_first_name,
-        &state.sysop_last_name, &state.sysop_name, &state.connect_speed, &state.locked_speed,
-        &state.com_port_text, &state.graphics_text, &state.network_text, &state.expert_mode,
-        &state.protocol, &state.last_call_date, &state.expiration_date, &state.last_scan_date,
-        &state.logon_time, &state.user_comment, &state.node_chat_status, &state.sysop_next}) {
+  for (std::string* text : {&state.user_name,       &state.first_name,       &state.last_name,
+                            &state.caller_city,     &state.home_phone,       &state.data_phone,
+                            &state.bbs_name,        &state.sysop_first_name, &state.sysop_last_name,
+                            &state.sysop_name,      &state.connect_speed,    &state.locked_speed,
+                            &state.com_port_text,   &state.graphics_text,    &state.network_text,
+                            &state.expert_mode,     &state.protocol,         &state.last_call_date,
+                            &state.expiration_date, &state.last_scan_date,   &state.logon_time,
+                            &state.user_comment,    &state.node_chat_status, &state.sysop_next}) {
     *text = fields::Printable(std::move(*text));
   }
 }

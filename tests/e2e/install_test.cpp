@@ -142,8 +142,7 @@ TEST(Install, ManualPageFormatsCleanly) {
     EXPECT_NE(page.output.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
   }
   for (const char* name : {"BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL", "DOOR32.SYS",
-                           "Users.Dat",
-                           "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}) {
+                           "Users.Dat", "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}) {
     EXPECT_NE(page.output.find(name), std::string::npos) << name;
   }
 }

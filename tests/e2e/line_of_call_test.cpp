@@ -111,8 +111,7 @@ class PtyCaller : public Caller {
 
 class SocketCaller : public Caller {
  public:
-  explicit SocketCaller(const PlayFolder& folder)
-      : call_(folder.path(), Inherited()) {}
+  explicit SocketCaller(const PlayFolder& folder) : call_(folder.path(), Inherited()) {}
   void Type(std::string_view bytes) override { call_.Type(bytes); }
   void Drain(double seconds) override { call_.Drain(seconds); }
   bool WaitFor(std::string_view text, double seconds) override {
@@ -247,9 +246,8 @@ TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
     for (const char* utf8 : {"\xE2\x94", "\xE2\x95", "\xE2\x96"}) {
       EXPECT_FALSE(Contains(received, utf8)) << "UTF-8 art on a CP437 line";
     }
-    for (const char* local_only :
-         {"Sysop has exited to DOS", "The shell is off", "HOME=Help", "F5=Shell",
-          prompt::kFarewell, kShellSays.c_str()}) {
+    for (const char* local_only : {"Sysop has exited to DOS", "The shell is off", "HOME=Help",
+                                   "F5=Shell", prompt::kFarewell, kShellSays.c_str()}) {
       EXPECT_FALSE(Contains(received, local_only)) << local_only;
     }
 

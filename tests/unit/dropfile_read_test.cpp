@@ -138,9 +138,9 @@ TEST_F(DropFileTest, DoorSysPortLineDecidesLocalOrRemote) {
   // names a telnet caller, and any port the door does not know is a remote caller on standard
   // input and output (port 0).
   const Case cases[] = {
-      {"COM1:", 1, "38400"}, {"COM4:", 4, "38400"}, {"  COM3:  ", 3, "38400"},
-      {"COM0:", 0, "LOCAL"}, {"COM0", 0, "LOCAL"},  {"com0:", 0, "LOCAL"},
-      {"COM1", 1, "38400"},  {"COM4", 4, "38400"},  {"COM5:", 0, "38400"},
+      {"COM1:", 1, "38400"}, {"COM4:", 4, "38400"},  {"  COM3:  ", 3, "38400"},
+      {"COM0:", 0, "LOCAL"}, {"COM0", 0, "LOCAL"},   {"com0:", 0, "LOCAL"},
+      {"COM1", 1, "38400"},  {"COM4", 4, "38400"},   {"COM5:", 0, "38400"},
       {"COM5", 0, "38400"},  {"COM10:", 0, "38400"}, {"COM0:X", 0, "38400"},
       {"LOCAL", 0, "38400"}, {"", 0, "38400"},
   };
@@ -282,12 +282,12 @@ TEST_F(DropFileTest, CallinfoBbsSpeedAndPortLines) {
   // A local call says "LOCAL" on line 28 and the console port COM0 on line 29; anything
   // else is remote, on standard input and output when the port is not one the door knows.
   const Case cases[] = {
-      {"0", "REMOTE", "COM1", "2400", 1},     {"1", "REMOTE", "COM2:", "300", 2},
-      {"2", "REMOTE", "COM3", "1200", 3},     {"3", "REMOTE", "COM4:", "9600", 4},
-      {"4", "REMOTE", "COM1", "4", 1},        {"5", "LOCAL", "COM0", "LOCAL", 0},
-      {"5", " local ", "COM0:", "LOCAL", 0},  {"0", " local ", "COM1", "2400", 1},
-      {"0", "REMOTE", "COM0", "2400", 0},     {"0", "LOCAL", "", "2400", 0},
-      {"0", "REMOTE", "COM7", "2400", 0},     {"LOCAL", "REMOTE", "COM1", "REMOTE", 1},
+      {"0", "REMOTE", "COM1", "2400", 1},    {"1", "REMOTE", "COM2:", "300", 2},
+      {"2", "REMOTE", "COM3", "1200", 3},    {"3", "REMOTE", "COM4:", "9600", 4},
+      {"4", "REMOTE", "COM1", "4", 1},       {"5", "LOCAL", "COM0", "LOCAL", 0},
+      {"5", " local ", "COM0:", "LOCAL", 0}, {"0", " local ", "COM1", "2400", 1},
+      {"0", "REMOTE", "COM0", "2400", 0},    {"0", "LOCAL", "", "2400", 0},
+      {"0", "REMOTE", "COM7", "2400", 0},    {"LOCAL", "REMOTE", "COM1", "REMOTE", 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = Lines(Fixture("callinfo.bbs"));
@@ -306,8 +306,11 @@ TEST_F(DropFileTest, CallinfoBbsSpeedAndPortLines) {
 // characters 4 and 5, not the year.
 TEST_F(DropFileTest, CallinfoBbsLogonLineWithOrWithoutTheDate) {
   const std::pair<const char*, std::int16_t> cases[] = {
-      {"17:30 12/23/26", 17 * 60 + 30}, {"17:30", 17 * 60 + 30}, {"09:05", 9 * 60 + 5},
-      {"00:00 01/01/80", 0},            {"10:15 ", 10 * 60 + 15},
+      {"17:30 12/23/26", 17 * 60 + 30},
+      {"17:30", 17 * 60 + 30},
+      {"09:05", 9 * 60 + 5},
+      {"00:00 01/01/80", 0},
+      {"10:15 ", 10 * 60 + 15},
   };
   for (const auto& [logon, minute] : cases) {
     std::vector<std::string> lines = Lines(Fixture("callinfo.bbs"));

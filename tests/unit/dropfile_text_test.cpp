@@ -107,13 +107,28 @@ TEST_F(DropFileTextTest, ThePasswordAndTheKeptLinesGoBackToTheBbsAsRead) {
 
 TEST_F(DropFileTextTest, EveryTextOfThePcboardRecordsComesOutPrintable) {
   Record pcboard = droptest::PcboardSys();
-  pcboard.Text(8, "\x07").Text(12, "\x1b").Text(13, "384\x1b" "0").Text(18, "144\x07" "0");
-  pcboard.Text(25, "WADE\x1b[2J      ").Text(56, "10\x1b" "15");
+  pcboard.Text(8, "\x07")
+      .Text(12, "\x1b")
+      .Text(13,
+            "384\x1b"
+            "0")
+      .Text(18,
+            "144\x07"
+            "0");
+  pcboard.Text(25, "WADE\x1b[2J      ")
+      .Text(56,
+            "10\x1b"
+            "15");
   pcboard.Text(84, "WADE\x1b[2J\x1b]0;x\x07 BOGGS    ");
   WritePcboardCall(pcboard);
   Record user = droptest::UserRecord();
   user.Text(25, "LINUX\x1b[5mVILLE").Text(61, "503\x07").Text(74, "503\x7f").Text(98, "\x1b");
-  user.Text(99, "\x0e").Text(101, "93\x1b" "222").Text(123, "Likes\x1b[31m").Text(185, "\x07");
+  user.Text(99, "\x0e")
+      .Text(101,
+            "93\x1b"
+            "222")
+      .Text(123, "Likes\x1b[31m")
+      .Text(185, "\x07");
   WriteFile("users", Record(400, ' ').bytes + user.bytes);
   UseDropFile("pcboard.sys");
   door::ReadDropFile();

@@ -103,9 +103,15 @@ TEST_F(DropFileTest, DoorSysKeptLinesComeBackAsTheyAreHeld) {
 // MM/DD/YY or MM-DD-YY form; any other text is taken, shown and handed back as it stands.
 TEST_F(DropFileTest, DoorSysLastCallDateIsRewrittenOnlyInItsShortForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12/24/93", "12-24-93"},     {"12-24-93", "12-24-93"}, {" 01/02/93 ", "01-02-93"},
-      {"1/1/93", "1/1/93"},         {"", ""},                 {"12/24/1993", "12/24/1993"},
-      {"12/24-93", "12/24-93"},     {"AB/CD/EF", "AB/CD/EF"}, {"2026-12-23", "2026-12-23"},
+      {"12/24/93", "12-24-93"},
+      {"12-24-93", "12-24-93"},
+      {" 01/02/93 ", "01-02-93"},
+      {"1/1/93", "1/1/93"},
+      {"", ""},
+      {"12/24/1993", "12/24/1993"},
+      {"12/24-93", "12/24-93"},
+      {"AB/CD/EF", "AB/CD/EF"},
+      {"2026-12-23", "2026-12-23"},
   };
   for (const auto& [read, date] : cases) {
     SCOPED_TRACE(std::string("[") + read + "]");
@@ -218,7 +224,7 @@ TEST_F(DropFileTest, LinesPastTheFormatComeBackAsRead) {
       {"callinfo.bbs", "callinfo.bbs", 30, 5},
       {"door_lf.sys", "door.sys", 52, 19},
   };
-  const std::vector<std::string> extra = {"38400", " FALSE ", "", "Normal Connection",
+  const std::vector<std::string> extra = {"38400",          " FALSE ", "", "Normal Connection",
                                           "05/08/89 13:44", "1"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
