@@ -287,9 +287,11 @@ TEST(LineOfCall, ALocalCallRunsOnlyTheShellTheSysopNamed) {
     EXPECT_FALSE(Contains(caller.Received(), "\x1b[6n")) << "a local call has no ANSI query";
     caller.Type("\x1b[15~");  // F5
     if (named) {
-      EXPECT_TRUE(caller.WaitFor(kShellSays, 5)) << caller.call().screen().Dump();
+      // The door redraws its screen over the shell's output at once: look for that output
+      // in the bytes the console received, not on the screen.
       EXPECT_TRUE(caller.WaitFor("I'm back. Thanks for waiting!", 5))
           << caller.call().screen().Dump();
+      EXPECT_TRUE(Contains(caller.Received(), kShellSays));
       EXPECT_TRUE(folder.Exists("shell-ran"));
     } else {
       ASSERT_TRUE(caller.WaitFor("The shell is off", 5)) << caller.call().screen().Dump();
