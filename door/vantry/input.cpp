@@ -1,6 +1,7 @@
 // Terminal input: GetInput reads one answer from the caller's line and the sysop's keyboard at
 // once, echoes it on both screens, and watches the carrier, the caller's silence and its own
-// time limit while it waits. The wait blocks until the next thing that can happen.
+// time limit while it waits. The wait blocks until the next thing that can happen. The
+// caller's escape sequences are taken out first (escape_filter.h): they are no keys.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -154,7 +155,8 @@ void GetInput(int max_length, int time_limit) {
     Step step = Step::kGoOn;
     if (Remote() && kit.io.line->IsOpen() && kit.io.line->ByteWaiting()) {
       busy = true;
-      step = CallerByte(kit.io.line->ReadByte(), max_length);
+      std::uint8_t byte = kit.io.line->ReadByte();
+      if (!kit.caller_escapes.Drops(byte, KitSeconds())) step = CallerByte(byte, max_length);
     }
     if (step == Step::kGoOn) {
       CheckPoint();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "door/vantry/escape_filter.h"
 #include "platform/platform.h"
 
 namespace door {
@@ -63,6 +64,9 @@ struct Kit {
   double next_time_check = 0;  // kit seconds
   // Sysop keys that are no trap keys, waiting for GetInput.
   std::deque<platform::PcKey> local_keys;
+  // The caller's escape sequences (keys without a character, late terminal replies), kept
+  // across answers: a sequence may be read partly by one operation and partly by the next.
+  EscapeFilter caller_escapes;
 
   // Called by StartDoor once the drop file has said whether this is a local call, so the
   // program can give the local screen and keyboard to the right terminal.

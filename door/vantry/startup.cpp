@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint8_t kLightRedOnBlack = 12;
 constexpr std::uint8_t kBrightWhiteOnBlack = 15;
+// The longest cursor-position reply after its "[" (row ; column R).
+constexpr int kReplyTail = 16;
 
 void ClearLocalScreen() {
   platform::Console& console = *kit.io.console;
@@ -106,8 +108,15 @@ void DetectAnsi() {
   line.Send(state.esc + "[6n");
   Delay(2);
   while (line.ByteWaiting()) {
-    if (line.ReadByte() == '[') {
+    std::uint8_t byte = line.ReadByte();
+    // The caller's escape filter sees the reply too, so that one cut by the end of the wait
+    // has its tail dropped whole when it comes.
+    kit.caller_escapes.Drops(byte, KitSeconds());
+    if (byte == '[') {
       state.ansi_detected = -1;
+      for (int i = 0; i < kReplyTail && line.ByteWaiting(); ++i) {
+        kit.caller_escapes.Drops(line.ReadByte(), KitSeconds());
+      }
       line.Purge();
       break;
     }
