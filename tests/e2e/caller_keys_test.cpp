@@ -1,0 +1,85 @@
+// The real program on a BBS's pseudo-terminal with a caller who reaches for keys that have no
+// character: the arrows, Home and F1-F10 of xterm, vt220 and the Linux console before every
+// answer of a whole new player's call; and a terminal that answers the cursor query only after
+// 2.5 seconds, when the door has gone on to its first question without ANSI.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/vantry/kit.h"
+#include "support/caller_script.h"
+#include "support/door_call.h"
+#include "support/play_folder.h"
+#include "support/pty_call.h"
+#include "support/shared_files.h"
+#include "support/terminal_keys.h"
+
+namespace {
+
+using support::PlayFolder;
+
+// What the caller's answers echoed: every character the door printed in the echo's light
+// green, alone and without line end.
+std::string Echoed(const std::string& received) {
+  const std::string echo = "\x1b[1;32;40m";
+  std::string echoed;
+  for (std::size_t at = received.find(echo); at != std::string::npos;
+       at = received.find(echo, at + 1)) {
+    std::size_t character = at + echo.size();
+    if (character + 1 < received.size() && received[character + 1] == '\0') {
+      echoed += received[character];
+    }
+  }
+  return echoed;
+}
+
+TEST(CallerKeysCall, KeysPressedBeforeEveryAnswerAreNeitherEchoedNorStored) {
+  PlayFolder folder;
+  folder.WriteCall();
+  folder.CopyHelpFile();
+  support::Road road = support::NewPlayerRoad(1, "n", "y");
+  std::string answers;
+  for (support::Step& step : road) {
+    if (step.type.empty()) continue;
+    for (char c : step.type) {
+      if (c != '\r') answers += c;
+    }
+    step.type = support::AllTerminalKeys() + step.type;
+  }
+  std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
+  support::Walker walker(*call);
+  ASSERT_TRUE(walker.Walk(road)) << walker.problem() << "\n" << call->screen().Dump();
+  EXPECT_EQ(call->WaitExit(10), door::kExitNormal);
+  EXPECT_EQ(Echoed(call->received()), answers);
+  const support::RosterFile roster = support::ReadRoster(folder.path());
+  ASSERT_EQ(roster.records.size(), 1u);
+  EXPECT_EQ(roster.records[0].height.Text(), "6'2''     ");
+  EXPECT_EQ(roster.records[0].age.Text(), "30");
+  EXPECT_EQ(roster.records[0].nickname.Text().substr(0, 8), "CRUSHER ");
+  EXPECT_EQ(roster.records[0].weight, 210);
+}
+
+TEST(CallerKeysCall, ACursorReportAfterTheQueryTimeIsNoAnswer) {
+  PlayFolder folder;
+  folder.WriteCall();
+  support::PtyOptions options;
+  options.args = {support::kConfigName};
+  options.answers_ansi = false;  // the harness answers for itself, late
+  support::PtyCall call(folder.path(), options);
+  for (int i = 0; i < 200 && call.received().find("\x1b[6n") == std::string::npos; ++i) {
+    call.Drain(0.05);
+  }
+  ASSERT_NE(call.received().find("\x1b[6n"), std::string::npos) << "the door asked nothing";
+  call.Drain(2.5);
+  call.Type("\x1b[24;80R");
+  call.Drain(0.5);
+  call.Type("n");
+  ASSERT_TRUE(call.WaitFor(support::prompt::kInstructions, 30)) << call.screen().Dump();
+  const std::string echo = std::string(support::prompt::kMusic) + '\0' + "n" + '\0';
+  EXPECT_NE(call.received().find(echo), std::string::npos) << "the music question took \"n\"";
+  EXPECT_EQ(call.received().find("\x1b[M"), std::string::npos) << "no music";
+  call.HangUp();
+  EXPECT_EQ(call.WaitExit(5), door::kExitNormal);
+}
+
+}  // namespace
