@@ -2,6 +2,8 @@
 // command line as the path of its configuration file.
 #include "app/door_main.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,6 +12,7 @@
 
 #include "app/real_machine.h"
 #include "door/vantry/kit.h"
+#include "door/vantry/vantry.h"
 #include "game/brt1/main_flow.h"
 #include "platform/real/signals.h"
 #include "platform/real/terminal_mode.h"
@@ -59,6 +62,7 @@ int BrawltonMain(int argc, char** argv) {
   });
 
   int code;
+  bool sysop_reads_stderr;
   {
     RealMachine machine;
     door::ResetDoor(machine.io(), JoinArguments(argc, argv));
@@ -67,8 +71,14 @@ int BrawltonMain(int argc, char** argv) {
       door::kit.io = machine.io();
     };
     code = door::RunDoor(game::Brt1Main);
+    sysop_reads_stderr = machine.SysopReads(STDERR_FILENO);
   }
   platform::real::RestoreAll();
+  // The local screen went with the terminal's restore: its last word stays in one line for a
+  // sysop at the terminal. A BBS's line or log never gets it.
+  if (sysop_reads_stderr && isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "%s\n", door::EndOfCallLine(code).c_str());
+  }
   return code;
 }
 

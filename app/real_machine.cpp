@@ -41,12 +41,22 @@ bool UsesStdio(const LineChoice& line) {
          line.fd == STDOUT_FILENO;
 }
 
+// Both descriptors reach the same terminal, socket or file.
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
+  if (S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode)) return first.st_rdev == second.st_rdev;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 RealMachine::RealMachine()
     : line_(std::make_unique<platform::real::StreamLine>(STDIN_FILENO, STDOUT_FILENO)) {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    AttachConsoleTerminal(STDIN_FILENO);
+    // Until the drop file is read this may be a BBS caller's line: the main screen.
+    AttachConsoleTerminal(STDIN_FILENO, false);
   } else {
     keyboard_ = std::make_unique<platform::real::TerminalKeyboard>(-1);
   }
@@ -60,9 +70,9 @@ RealMachine::~RealMachine() {
   if (device_fd_ >= 0) close(device_fd_);
 }
 
-void RealMachine::AttachConsoleTerminal(int fd) {
-  display_ = std::make_unique<platform::real::TerminalDisplay>(fd == STDIN_FILENO ? STDOUT_FILENO
-                                                                                 : fd);
+void RealMachine::AttachConsoleTerminal(int fd, bool sysops) {
+  display_ = std::make_unique<platform::real::TerminalDisplay>(
+      fd == STDIN_FILENO ? STDOUT_FILENO : fd, platform::real::LocaleCharset(), sysops);
   keyboard_ = std::make_unique<platform::real::TerminalKeyboard>(fd);
   keyboard_->Open();
   console_.SetDisplay(display_.get());
@@ -113,6 +123,9 @@ void RealMachine::TakeLine(const LineChoice& line) {
 void RealMachine::UseCallKind(bool local_call, const LineChoice& line) {
   if (!local_call) {
     TakeLine(line);
+    caller_fd_ = UsesStdio(line)                                ? STDIN_FILENO
+                 : line.kind == LineChoice::Kind::kSerialDevice ? device_fd_
+                                                                : line.fd;
     const char* named = std::getenv("BRAWLTON_CONSOLE");
     const bool console_named = named != nullptr && *named != '\0';
     // stdin/stdout belong to the caller now, or the sysop wants the screen elsewhere.
@@ -121,11 +134,20 @@ void RealMachine::UseCallKind(bool local_call, const LineChoice& line) {
       // A console that cannot be opened leaves the call headless: stderr may be the
       // caller's line, so there is nowhere to say so.
       named_console_fd_ = open(named, O_RDWR | O_NOCTTY | O_CLOEXEC);
-      if (named_console_fd_ >= 0) AttachConsoleTerminal(named_console_fd_);
+      if (named_console_fd_ >= 0) AttachConsoleTerminal(named_console_fd_, true);
     }
     watched_line_ = line_.get();
   }
+  // The terminal the door was started in, when it keeps the local screen, is the sysop's.
+  if (display_) display_->UseAlternateScreen();
   Rewire();
+}
+
+bool RealMachine::SysopReads(int fd) const {
+  if (!display_) return false;
+  if (caller_fd_ < 0) return true;  // a local call, or one that never got so far
+  if (SameFile(fd, caller_fd_)) return false;
+  return !(caller_fd_ == STDIN_FILENO && SameFile(fd, STDOUT_FILENO));
 }
 
 platform::Platform RealMachine::io() {

@@ -1,7 +1,8 @@
 // The real platform of one call: the caller's line on the descriptors the BBS handed over, the
 // clock, and the local screen and keyboard on a terminal. Until the drop file has said what
-// kind of call this is, the local screen is the terminal on stdin/stdout (so a sysop who
-// starts the door by hand sees why it would not start); a remote call then moves it to the
+// kind of call this is, the local screen is the terminal on stdin/stdout, drawn on its main
+// screen (so a sysop who starts the door by hand sees why it would not start, and a BBS
+// caller's terminal is left with nothing switched on); a remote call then moves it to the
 // terminal the sysop named in BRAWLTON_CONSOLE, or keeps it in memory only. The caller's line
 // is chosen at the same moment, by the rule of app/line_rule.h; the local screen stays on
 // stdin/stdout when the caller is on another line and no console is named.
@@ -29,9 +30,14 @@ class RealMachine {
   // and, for a remote call, takes the caller's line `line`. Throws door::RuntimeFault when that
   // line cannot be had (a descriptor that is not open, a device that will not open).
   void UseCallKind(bool local_call, const LineChoice& line = {});
+  // The local screen is shown on a terminal (the one the door was started in, or the sysop's
+  // BRAWLTON_CONSOLE) and `fd` is not the caller's line: a sysop may read what `fd` gets.
+  bool SysopReads(int fd) const;
 
  private:
-  void AttachConsoleTerminal(int fd);
+  // `sysops`: the terminal is known to be the sysop's (the local screen may use the alternate
+  // screen there).
+  void AttachConsoleTerminal(int fd, bool sysops);
   void DetachConsoleTerminal();
   void Rewire();
   void TakeLine(const LineChoice& line);
@@ -46,6 +52,7 @@ class RealMachine {
   std::unique_ptr<platform::real::PollWaiter> waiter_;
   platform::real::StreamLine* watched_line_ = nullptr;
   int named_console_fd_ = -1;
+  int caller_fd_ = -1;  // the caller's line of a remote call
 };
 
 }  // namespace app

@@ -52,6 +52,7 @@ std::string TimeText() {
 
 // Logging is the last thing a failing door does: a log it cannot write is left alone.
 void AppendToErrorLog(const std::string& line) {
+  kit.error_log_line = line;
   try {
     AppendTextLine(std::string(kErrorLog), line);
   } catch (const RuntimeFault&) {
@@ -63,7 +64,36 @@ int Indent(std::string measured) {
   return (80 - static_cast<int>(measured.size())) / 2;
 }
 
+// Plain text for a terminal: anything but printable ASCII as "?" (line ends as blanks), and
+// with `join_blanks` runs of blanks as one.
+std::string PlainText(std::string_view text, bool join_blanks) {
+  std::string plain;
+  for (char c : text) {
+    char shown = c >= 32 && c < 127 ? c : (c == '\t' || c == '\r' || c == '\n' ? ' ' : '?');
+    if (join_blanks && shown == ' ' && (plain.empty() || plain.back() == ' ')) continue;
+    plain += shown;
+  }
+  while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+  return plain;
+}
+
 }  // namespace
+
+std::string EndOfCallLine(int exit_code) {
+  std::string line = "brawlton: ";
+  std::string message = PlainText(kit.local_message, true);
+  if (!kit.started) {
+    line += "the call did not start";
+  } else if (exit_code == kExitNormal) {
+    line += "the call ended normally";
+  } else {
+    line += "an error ended the call";
+  }
+  if (!message.empty()) line += ": " + message;
+  if (!kit.error_log_line.empty())
+    line += " (VANTRY.ERR: " + PlainText(kit.error_log_line, false) + ")";
+  return line;
+}
 
 std::string_view ErrorText(int error_number) {
   for (const auto& [number, text] : kErrorTexts) {
@@ -116,6 +146,7 @@ void ReportError(std::int16_t error_number, std::int16_t location) {
   LocalWait(2, true);
   LocalBell();
   AppendToErrorLog(ReportErrorLogLine(error_number, location));
+  kit.local_message = text;  // without its "Aborting"
   if (kit.port_opened && kit.io.line->IsOpen()) kit.io.line->Close();
   kit.io.console->Flush();
   throw CallEnded{kExitError};

@@ -72,6 +72,13 @@ struct Kit {
   // program can give the local screen and keyboard to the right terminal.
   std::function<void(bool local_call)> on_call_kind_known;
 
+  // How the call ended, for the line a sysop who started the door by hand reads afterwards
+  // (EndOfCallLine): the kit's last message on the local console, the VANTRY.ERR line written,
+  // and whether StartDoor finished.
+  std::string local_message;
+  std::string error_log_line;
+  bool started = false;
+
   bool error_trap_armed = false;
   bool ending = false;  // EndCall has begun: no more handlers
   bool port_opened = false;

@@ -19,6 +19,8 @@ constexpr std::array<std::string_view, 8> kBackgroundText = {"40m", "44m", "42m"
                                                              "41m", "45m", "43m", "47m"};
 constexpr std::string_view kEsc = "\x1b";
 constexpr std::string_view kReset = "\x1b[0m";
+// Of the kit's own local messages, this much is kept to say how the call ended.
+constexpr std::size_t kLocalMessageBound = 400;
 
 struct MarkerKind {
   char marker;
@@ -256,6 +258,12 @@ void LocalPrint(std::string_view text, std::uint8_t attribute, bool line_end) {
   console.SetColour((attribute & 0x0F) + ((attribute & 0x80) != 0 ? 16 : 0), (attribute >> 4) & 0x07);
   console.Write(text);
   if (line_end) console.NewLine();
+  // Kept for the line that says how the call ended; the kit says little here, all of it at
+  // the start or the end of a call.
+  if (kit.local_message.size() < kLocalMessageBound) {
+    kit.local_message += text;
+    if (line_end) kit.local_message += ' ';
+  }
 }
 
 void LocalWait(double seconds, bool key_ends_wait) {

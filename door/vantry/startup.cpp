@@ -96,6 +96,7 @@ void StartDoor() {
   // lose its terminal: that ends a local call the same orderly way.
   kit.enabled[static_cast<int>(Event::kCarrierLost)] = true;
   ClearScreen();
+  kit.started = true;
 }
 
 void DetectAnsi() {

@@ -53,6 +53,9 @@ std::string_view ErrorText(int error_number);
 // The two forms of a VANTRY.ERR line, dated now.
 std::string ReportErrorLogLine(std::int16_t error_number, std::int16_t location);
 std::string EndCallLogLine(std::int16_t error_number);
+// One plain line saying how the call that ended with `exit_code` ended: normally, the error
+// and its VANTRY.ERR line, or why it did not start. Printable ASCII only, no line end.
+std::string EndOfCallLine(int exit_code);
 
 // Call guards (guards.cpp).
 [[noreturn]] void CarrierLost();

@@ -1,9 +1,13 @@
 // Rendering the grid as terminal bytes, and writing them to the console's terminal.
 #include "platform/real/terminal_display.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "platform/real/fd_io.h"
 #include "platform/real/terminal_mode.h"
@@ -26,7 +30,57 @@ void AppendCursorMove(std::string& out, int row, int col) {
   out += 'H';
 }
 
+// A CP437 glyph as one byte for a terminal that speaks CP437: the glyphs of the control codes
+// (faces, arrows, the house) as the nearest ASCII, since the bytes themselves would act.
+char Cp437Byte(std::uint8_t ch) {
+  if (ch >= 32 && ch != 127) return static_cast<char>(ch);
+  switch (ch) {
+    case 0:
+      return ' ';
+    case 0x10:
+    case 0x1A:
+      return '>';
+    case 0x11:
+    case 0x1B:
+      return '<';
+    case 0x18:
+    case 0x1E:
+    case 0x7F:
+      return '^';
+    case 0x19:
+    case 0x1F:
+      return 'v';
+    case 0x12:
+    case 0x17:
+    case 0x1D:
+      return '|';
+    default:
+      return '*';
+  }
+}
+
+// The line below the last row of `screen` with text on it.
+int RowBelowText(const Screen& screen) {
+  for (int row = kScreenRows; row >= 1; --row) {
+    for (const Cell& cell : screen.cells[row - 1]) {
+      if (cell.ch != 0 && cell.ch != ' ') return row + 1;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
+
+Charset LocaleCharset() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return Charset::kCp437;
+  std::string codeset;
+  for (const char* c = nl_langinfo_l(CODESET, locale); *c != 0; ++c) {
+    if (*c != '-') codeset += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+  }
+  freelocale(locale);
+  return codeset == "UTF8" ? Charset::kUtf8 : Charset::kCp437;
+}
 
 std::string AttributeSgr(std::uint8_t attr) {
   int foreground = attr & 0x0F;
@@ -41,7 +95,7 @@ std::string AttributeSgr(std::uint8_t attr) {
   return sgr;
 }
 
-std::string RenderDiff(const Screen* before, const Screen& after) {
+std::string RenderDiff(const Screen* before, const Screen& after, Charset charset) {
   std::string out;
   if (before == nullptr) out += "\x1b[0m\x1b[2J";
   std::optional<std::uint8_t> attr;  // the terminal's current attribute, unknown at first
@@ -55,7 +109,11 @@ std::string RenderDiff(const Screen* before, const Screen& after) {
       attr = cell.attr;
     }
     // NUL in video memory shows as a blank.
-    out += cell.ch == 0 ? std::string_view(" ") : Cp437ToUtf8(cell.ch);
+    if (charset == Charset::kCp437) {
+      out += Cp437Byte(cell.ch);
+    } else {
+      out += cell.ch == 0 ? std::string_view(" ") : Cp437ToUtf8(cell.ch);
+    }
     wrote = true;
     // After the last column the cursor's place differs between terminals: unknown.
     cursor_row = col < kScreenCols ? row : 0;
@@ -90,7 +148,8 @@ std::string SmallTerminalNotice(int rows, int cols) {
          ", smaller than 80x25: the local screen is cut off.\r\n";
 }
 
-TerminalDisplay::TerminalDisplay(int fd) : fd_(fd), gone_(fd < 0) {}
+TerminalDisplay::TerminalDisplay(int fd, Charset charset, bool alternate_screen)
+    : fd_(fd), charset_(charset), alternate_screen_(alternate_screen), gone_(fd < 0) {}
 
 TerminalDisplay::~TerminalDisplay() { Restore(); }
 
@@ -105,17 +164,24 @@ void TerminalDisplay::Emit(const std::string& bytes) {
 void TerminalDisplay::Show(const Screen& screen) {
   if (gone_) return;
   std::string bytes;
-  if (!size_checked_) {
-    size_checked_ = true;
-    struct winsize size {};
-    if (ioctl(fd_, TIOCGWINSZ, &size) == 0) bytes = SmallTerminalNotice(size.ws_row, size.ws_col);
+  if (alternate_screen_) {
+    if (!size_checked_) {
+      size_checked_ = true;
+      struct winsize size {};
+      if (ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+        bytes = SmallTerminalNotice(size.ws_row, size.ws_col);
+      }
+    }
+    if (!entered_) {
+      bytes += kEnterAlternateScreen;
+      entered_ = true;
+      have_shown_ = false;
+      NoteAlternateScreen(fd_, true);
+    }
+  } else {
+    drawn_on_main_ = true;
   }
-  if (!entered_) {
-    bytes += kEnterAlternateScreen;
-    entered_ = true;
-    NoteAlternateScreen(fd_, true);
-  }
-  bytes += RenderDiff(have_shown_ ? &shown_ : nullptr, screen);
+  bytes += RenderDiff(have_shown_ ? &shown_ : nullptr, screen, charset_);
   shown_ = screen;
   have_shown_ = true;
   Emit(bytes);
@@ -123,7 +189,18 @@ void TerminalDisplay::Show(const Screen& screen) {
 
 void TerminalDisplay::Bell() { Emit("\a"); }
 
+void TerminalDisplay::UseAlternateScreen() { alternate_screen_ = true; }
+
 void TerminalDisplay::Restore() {
+  if (drawn_on_main_) {
+    // What the door said stays on the screen; the shell or the BBS goes on below it.
+    drawn_on_main_ = false;
+    int row = RowBelowText(shown_);
+    std::string bytes =
+        "\x1b[0m\x1b[?25h\x1b[" + std::to_string(std::min(row, kScreenRows)) + ";1H";
+    if (row > kScreenRows) bytes += "\r\n";
+    Emit(bytes);
+  }
   if (!entered_) return;
   entered_ = false;
   have_shown_ = false;

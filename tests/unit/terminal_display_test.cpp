@@ -1,15 +1,19 @@
 // The terminal display's renderer: its bytes, fed to a terminal emulator (libvterm, UTF-8),
 // must leave exactly the console's grid on the screen (glyph, colours, blink) with the cursor
-// where the console has it; and a frame redraws only what changed.
+// where the console has it; and a frame redraws only what changed. For a terminal of a CP437
+// locale the glyphs go as their own bytes, and never as control codes. The locale's character
+// set is UTF-8 only where the locale says so.
 #include "platform/real/terminal_display.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <vterm.h>
 
 #include <random>
 #include <string>
 
 #include "platform/console.h"
+#include "support/caller_screen.h"
 
 namespace platform::real {
 namespace {
@@ -180,6 +184,55 @@ TEST(TerminalDisplay, LastCellOfTheScreenDoesNotScroll) {
   next.cells[24][79] = Cell{'E', 0x0C};
   terminal.Feed(RenderDiff(&screen, next));
   EXPECT_EQ(terminal.Difference(next), "");
+}
+
+TEST(TerminalDisplay, Cp437DrawSendsTheGlyphBytesAndNoControlCodes) {
+  const Screen screen = EveryGlyphAndAttribute();
+  const std::string bytes = RenderDiff(nullptr, screen, Charset::kCp437);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      i = bytes.find_first_of("HJmhl", i);  // the sequences the renderer writes
+      ASSERT_NE(i, std::string::npos);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    ASSERT_TRUE(byte >= 32 && byte != 127) << "control byte " << int{byte} << " at " << i;
+  }
+  support::CallerScreen terminal(kScreenRows, kScreenCols);
+  terminal.Feed(bytes);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& cell = screen.cells[row - 1][col - 1];
+      const auto shown = static_cast<unsigned char>(terminal.Text(row, col, 1)[0]);
+      if (cell.ch >= 32 && cell.ch != 127) {
+        ASSERT_EQ(shown, cell.ch) << row << "," << col;
+      } else {
+        ASSERT_TRUE(shown >= 32 && shown < 127) << row << "," << col;  // an ASCII look-alike
+      }
+      ASSERT_EQ(terminal.Foreground(row, col), cell.attr & 0x0F) << row << "," << col;
+    }
+  }
+}
+
+TEST(TerminalDisplay, OnlyAUtf8LocaleGetsUtf8) {
+  const char* saved = getenv("LC_ALL");
+  const std::string before = saved != nullptr ? saved : "";
+  struct Case {
+    const char* locale;
+    Charset charset;
+  } cases[] = {{"C.UTF-8", Charset::kUtf8},
+               {"C", Charset::kCp437},
+               {"POSIX", Charset::kCp437},
+               {"xx_NOWHERE.UTF-8", Charset::kCp437}};  // not installed: the C locale
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(LocaleCharset(), c.charset) << c.locale;
+  }
+  if (saved != nullptr) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace
