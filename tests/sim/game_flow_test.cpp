@@ -312,4 +312,44 @@ TEST(GameFlowCall, TheInstructionsArePagedAndEStopsThem) {
   EXPECT_FALSE(Sent(call, help[21]));
 }
 
+// Every question waits 180 seconds and starts the caller's silence afresh, so the keyboard limit
+// of 240 seconds ends a silent caller's call only at a prompt without a time limit (the first
+// is the matchup card's ENTER prompt); until then each question times out and the game goes on
+// as for an answer of no choice. A new caller who stays silent is asked for the sex again and
+// again until the call's time limit ends the call.
+TEST(GameFlowCall, ASilentCallerMeetsTheKeyboardLimitOnlyAtAPromptWithoutTimeLimit) {
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  {
+    SimCall call;
+    call.folder.WriteCall();
+    call.folder.WriteFile("Users.Dat", support::RosterBytes({Wrestler("JOHN SMITH", 300)}));
+    EXPECT_EQ(call.Run(Flow), door::kExitNormal);
+    const std::string& sent = call.sim.line.sent();
+    const std::size_t timeout = sent.find("Keyboard timeout after 4.0 minutes . . .");
+    ASSERT_NE(timeout, std::string::npos);
+    EXPECT_LT(sent.find("Today's Matchup"), timeout);
+    // Music and instructions timed out (180 s each), the title and champion (14 s), the
+    // matchup card's 240 seconds of silence.
+    EXPECT_GT(call.Elapsed(), 180 + 14 + 180 + 240);
+    EXPECT_LT(call.Elapsed(), 180 + 14 + 180 + 240 + 30);
+  }
+  {
+    SimCall call;
+    call.folder.WriteCall();  // a time limit of 60 minutes
+    EXPECT_EQ(call.Run(Flow), door::kExitNormal);
+    const std::string& sent = call.sim.line.sent();
+    EXPECT_EQ(sent.find("Keyboard timeout"), std::string::npos);
+    EXPECT_NE(sent.find("Sorry, but your time has expired!"), std::string::npos);
+    EXPECT_GE(count(sent, "What's your sex? (M/F) "), 14u);  // every 3 minutes of the hour
+    EXPECT_FALSE(call.folder.Exists("Users.Dat") && !call.folder.ReadFile("Users.Dat").empty())
+        << "no enrolment without an answer";
+  }
+}
+
 }  // namespace
