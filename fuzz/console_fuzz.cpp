@@ -2,8 +2,10 @@
 // text files and the caller's answers, any bytes. The first byte chooses how the rest is cut
 // into writes (a sequence may be split between two writes) and the text window; the rest is
 // the output. The cursor never leaves the screen, and the terminal display's drawing of any
-// screen, whole or as the change from the one before, stays bounded.
+// screen, whole or as the change from the one before, stays bounded; drawn in CP437 it holds
+// no control byte but the ESC of its own sequences.
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
@@ -41,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a changed frame is bounded");
   fuzz::Require(platform::real::RenderDiff(&after, after).size() <= 64,
                 "an unchanged screen costs next to nothing");
+  const std::string cp437 =
+      platform::real::RenderDiff(&before, after, platform::real::Charset::kCp437);
+  fuzz::Require(cp437.size() <= kFrameBound, "a CP437 frame is bounded");
+  for (char byte : cp437) {
+    const auto code = static_cast<unsigned char>(byte);
+    fuzz::Require(code == 27 || (code >= 32 && code != 127), "no control code in a CP437 frame");
+  }
   return 0;
 }
