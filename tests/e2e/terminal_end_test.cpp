@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/vantry/kit.h"
+#include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/pty_call.h"
 
@@ -125,6 +126,29 @@ TEST(TerminalEnd, ASysopsTerminalKeepsOneLineOfHowTheCallEnded) {
     EXPECT_EQ(left != std::string::npos, c.alternate_screen);
     EXPECT_LT(left == std::string::npos ? 0 : left, line) << "written after the restore";
   }
+}
+
+// A BBS that hands the door one terminal as stdin, stdout and stderr, with the sysop watching on
+// BRAWLTON_CONSOLE: the console is restored at the end, but standard error is the caller's line,
+// which never gets the line.
+TEST(TerminalEnd, TheCallersLineNeverGetsTheLine) {
+  PlayFolder folder;
+  folder.WriteCall();
+  support::ConsolePty console;
+  support::DoorCallOptions options;
+  options.env = {console.EnvEntry()};
+  std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path(), options);
+  ASSERT_TRUE(call->WaitFor("music capabilities?", 10)) << call->screen().Dump();
+  console.Drain(0.2);
+  console.Type("\x1b[19~");  // the sysop's F8
+  std::optional<int> code;
+  for (int i = 0; i < 50 && !code; ++i) {
+    console.Drain(0.05);
+    code = call->WaitExit(0.1);
+  }
+  EXPECT_EQ(code, door::kExitNormal);
+  EXPECT_NE(call->received().find("Thank you for using"), std::string::npos);
+  EXPECT_EQ(call->received().find("brawlton: "), std::string::npos);
 }
 
 }  // namespace
