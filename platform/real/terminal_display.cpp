@@ -161,15 +161,26 @@ void TerminalDisplay::Emit(const std::string& bytes) {
   if (result != IoResult::kOk) have_shown_ = false;
 }
 
+std::string TerminalDisplay::LeaveMainScreen() {
+  if (!drawn_on_main_) return "";
+  drawn_on_main_ = false;
+  // What the door said stays on the screen; the shell or the BBS goes on below it.
+  int row = RowBelowText(shown_);
+  std::string bytes = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(std::min(row, kScreenRows)) + ";1H";
+  if (row > kScreenRows) bytes += "\r\n";
+  return bytes;
+}
+
 void TerminalDisplay::Show(const Screen& screen) {
   if (gone_) return;
   std::string bytes;
   if (alternate_screen_) {
+    bytes = LeaveMainScreen();
     if (!size_checked_) {
       size_checked_ = true;
       struct winsize size {};
       if (ioctl(fd_, TIOCGWINSZ, &size) == 0) {
-        bytes = SmallTerminalNotice(size.ws_row, size.ws_col);
+        bytes += SmallTerminalNotice(size.ws_row, size.ws_col);
       }
     }
     if (!entered_) {
@@ -192,15 +203,7 @@ void TerminalDisplay::Bell() { Emit("\a"); }
 void TerminalDisplay::UseAlternateScreen() { alternate_screen_ = true; }
 
 void TerminalDisplay::Restore() {
-  if (drawn_on_main_) {
-    // What the door said stays on the screen; the shell or the BBS goes on below it.
-    drawn_on_main_ = false;
-    int row = RowBelowText(shown_);
-    std::string bytes =
-        "\x1b[0m\x1b[?25h\x1b[" + std::to_string(std::min(row, kScreenRows)) + ";1H";
-    if (row > kScreenRows) bytes += "\r\n";
-    Emit(bytes);
-  }
+  Emit(LeaveMainScreen());
   if (!entered_) return;
   entered_ = false;
   have_shown_ = false;

@@ -59,6 +59,8 @@ class TerminalDisplay : public Display {
 
  private:
   void Emit(const std::string& bytes);
+  // The bytes that end a drawing on the main screen (none when there is none).
+  std::string LeaveMainScreen();
 
   int fd_;
   Charset charset_;
