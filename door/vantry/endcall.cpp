@@ -90,8 +90,9 @@ std::string EndOfCallLine(int exit_code) {
     line += "an error ended the call";
   }
   if (!message.empty()) line += ": " + message;
-  if (!kit.error_log_line.empty())
+  if (!kit.error_log_line.empty()) {
     line += " (VANTRY.ERR: " + PlainText(kit.error_log_line, false) + ")";
+  }
   return line;
 }
 

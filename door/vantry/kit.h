@@ -73,7 +73,7 @@ struct Kit {
   std::function<void(bool local_call)> on_call_kind_known;
 
   // How the call ended, for the line a sysop who started the door by hand reads afterwards
-  // (EndOfCallLine): the kit's last message on the local console, the VANTRY.ERR line written,
+  // (EndOfCallLine): the kit's own messages on the local console, the VANTRY.ERR line written,
   // and whether StartDoor finished.
   std::string local_message;
   std::string error_log_line;
