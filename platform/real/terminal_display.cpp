@@ -1,4 +1,5 @@
-// Rendering the grid as terminal bytes, and writing them to the console's terminal.
+// Rendering the grid as terminal bytes in UTF-8 or CP437, finding which of the two the locale
+// speaks, and writing the bytes to the console's terminal.
 #include "platform/real/terminal_display.h"
 
 #include <langinfo.h>
