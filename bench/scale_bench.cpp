@@ -104,9 +104,8 @@ void BM_RosterEnrol(benchmark::State& state) {
   InFolder here(folder.path());
   const auto size = static_cast<off_t>(players * static_cast<std::int64_t>(game::kRecordSize));
   game::PlayerRecord record;
-  record.name.Set("A NEW WRESTLER");
   for (auto _ : state) {
-    std::int32_t number = game::EnrolPlayer(record);
+    std::int32_t number = game::EnrolPlayer("A NEW WRESTLER", record);
     state.PauseTiming();
     bool cut = truncate(std::string(game::kRosterFile).c_str(), size) == 0;
     state.ResumeTiming();

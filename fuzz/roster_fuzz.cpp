@@ -2,7 +2,8 @@
 // length, any bytes. The input's first line is the caller's name, the rest the roster. Every
 // record decodes and encodes back to its own bytes; the caller's record found by the lookup is
 // the one a direct read gives; a won match adds its points to that record alone and leaves the
-// roster's length as it was; an enrolment adds at most one record.
+// roster's length as it was; an enrolment adds at most one record, and the call finds that
+// record afterwards (a name longer than the field by its number).
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,7 @@ long long RosterLength() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FreshDoor();
+  game::ForgetEnrolment();
   std::string_view input = fuzz::AsText(data, size);
   std::size_t end = std::min<std::size_t>(input.find('\n'), 40);
   const std::string name(input.substr(0, end));
@@ -44,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Require(roster.Count() == static_cast<std::int32_t>(input.size() / game::kRecordSize),
                     "the count is the whole records");
       found = roster.Lookup(name);
+      if (game::RosterKey(name).size() > game::kNameWidth) {
+        fuzz::Require(!found, "a name longer than the field finds no record");
+      }
       if (found) fuzz::Require(roster.Read(found->number) == found->record, "lookup = read");
     }
     const long long length = RosterLength();
@@ -55,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a win adds its points");
     }
     game::PlayerRecord fresh;
-    fresh.name.Set(name);
-    const std::int32_t number = game::EnrolPlayer(fresh);
+    const std::int32_t number = game::EnrolPlayer(name, fresh);
     if (found) fuzz::Require(number == found->number, "an enrolled caller keeps the record");
+    std::optional<game::Roster::Found> again = game::FindPlayer(name);
+    fuzz::Require(again && again->number == number, "the call finds the record it enrolled");
     fuzz::Require(RosterLength() <=
                       std::max<long long>(length, 0) + static_cast<long long>(game::kRecordSize),
                   "an enrolment adds one record at most");

@@ -117,6 +117,7 @@ void Brt1Main() {
   state.program_version = " v1.0";
   state.door_id = "BRT1";
   state.inactivity_limit = 240;
+  ForgetEnrolment();
   door::StartDoor();
   door::DetectAnsi();
   door::ClearScreen();
@@ -131,7 +132,7 @@ void Brt1Main() {
       continue;
     }
     player = EnrolmentAnswers();
-    EnrolPlayer(player);
+    EnrolPlayer(state.user_name, player);
     break;
   }
   if (found) player = found->record;

@@ -25,7 +25,6 @@ constexpr std::size_t kAgeOffset = 35;
 constexpr std::size_t kNicknameOffset = 37;
 constexpr std::size_t kWeightOffset = 62;
 constexpr std::size_t kScoreOffset = 64;
-constexpr std::size_t kNameWidth = 25;
 constexpr std::size_t kBlockRecords = 1024;  // 66 KiB a read
 
 // "Bad record number": a record asked for that the roster does not have.
@@ -56,8 +55,9 @@ std::int16_t GetI16(const RecordBytes& bytes, std::size_t offset) {
   return static_cast<std::int16_t>(bits);
 }
 
-// The stored name with trailing blanks removed equals `key` (which holds at most 25 characters).
+// The stored name with trailing blanks removed equals `key`.
 bool NameMatches(const std::uint8_t* record, std::string_view key) {
+  if (key.size() > kNameWidth) return false;
   if (std::memcmp(record + kNameOffset, key.data(), key.size()) != 0) return false;
   for (std::size_t i = key.size(); i < kNameWidth; ++i) {
     if (record[kNameOffset + i] != ' ') return false;
@@ -98,7 +98,7 @@ PlayerRecord DecodeRecord(const RecordBytes& bytes) {
 }
 
 std::string RosterKey(std::string_view user_name) {
-  return door::TrimRight(door::UpperCase(user_name.substr(0, kNameWidth)));
+  return door::TrimRight(door::UpperCase(user_name));
 }
 
 void UpperCaseNames(PlayerRecord& record) {
@@ -193,22 +193,53 @@ std::int32_t Roster::Append(const PlayerRecord& record) {
   return number;
 }
 
-std::optional<Roster::Found> FindPlayer(std::string_view user_name) {
-  Roster roster;
-  return roster.Lookup(user_name);
+namespace {
+
+// The record this call enrolled for a caller whose name does not fit the field: his key (the
+// whole name) and the record number, 0 when there is none.
+struct Enrolment {
+  std::string key;
+  std::int32_t number = 0;
+};
+Enrolment enrolment;
+
+// The caller's record under the roster's lock: by the lookup rule, or this call's enrolment for
+// a long name while that record still holds the name written there.
+std::optional<Roster::Found> FindCaller(Roster& roster, std::string_view user_name) {
+  const std::string key = RosterKey(user_name);
+  if (key.size() <= kNameWidth) return roster.Lookup(user_name);
+  if (enrolment.number == 0 || enrolment.key != key || enrolment.number > roster.Count()) {
+    return std::nullopt;
+  }
+  PlayerRecord record = roster.Read(enrolment.number);
+  if (record.name != FixedText<kNameWidth>(door::UpperCase(user_name))) return std::nullopt;
+  return Roster::Found{enrolment.number, record};
 }
 
-std::int32_t EnrolPlayer(PlayerRecord record) {
+}  // namespace
+
+std::optional<Roster::Found> FindPlayer(std::string_view user_name) {
+  Roster roster;
+  return FindCaller(roster, user_name);
+}
+
+std::int32_t EnrolPlayer(std::string_view user_name, PlayerRecord record) {
+  record.name.Set(user_name);
   UpperCaseNames(record);
   Roster roster;
-  if (auto found = roster.Lookup(record.name.Text())) return found->number;
-  return roster.Append(record);
+  if (auto found = FindCaller(roster, user_name)) return found->number;
+  const std::int32_t number = roster.Append(record);
+  const std::string key = RosterKey(user_name);
+  if (key.size() > kNameWidth) enrolment = {key, number};
+  return number;
 }
+
+void ForgetEnrolment() { enrolment = {}; }
 
 std::optional<PlayerRecord> UpdatePlayer(std::string_view user_name,
                                          const std::function<void(PlayerRecord&)>& change) {
   Roster roster;
-  std::optional<Roster::Found> found = roster.Lookup(user_name);
+  std::optional<Roster::Found> found = FindCaller(roster, user_name);
   if (!found) return std::nullopt;
   change(found->record);
   UpperCaseNames(found->record);

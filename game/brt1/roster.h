@@ -3,8 +3,10 @@
 // rewritten in place and never deleted.
 //
 // A caller's record is the first whose name, trailing blanks removed, equals the caller's name
-// in upper case, cut at the 25 characters of the field, trailing blanks removed. Leading
-// blanks count. Cutting first means a caller with a longer name still keeps one record.
+// in upper case, trailing blanks removed. Leading blanks count. A name longer than the 25
+// characters of the field never equals a stored name: its caller is enrolled afresh on every
+// call (so he can never take the record of another caller who shares his first 25 characters),
+// and the later lookups of that call reach the record the call wrote by its number.
 //
 // Several nodes may play at once over one roster, so every use of the file holds an exclusive
 // lock on "Users.Dat" itself for its whole read-modify-write (the file is only changed in
@@ -31,6 +33,7 @@ namespace game {
 
 inline constexpr std::string_view kRosterFile = "Users.Dat";
 inline constexpr std::size_t kRecordSize = 66;
+inline constexpr std::size_t kNameWidth = 25;  // the `name` field
 inline constexpr std::int16_t kStartWeight = 205;
 inline constexpr std::int16_t kWinPoints = 500;
 
@@ -71,8 +74,8 @@ using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 RecordBytes EncodeRecord(const PlayerRecord& record);
 PlayerRecord DecodeRecord(const RecordBytes& bytes);
 
-// What a stored name is compared with: `user_name` in upper case, cut at 25, trailing blanks
-// removed.
+// What a stored name is compared with: `user_name` in upper case, trailing blanks removed. A key
+// longer than the field matches no record.
 std::string RosterKey(std::string_view user_name);
 // `name` and `nickname` in upper case, as every write of a record stores them.
 void UpperCaseNames(PlayerRecord& record);
@@ -109,13 +112,23 @@ class Roster {
 };
 
 // One locked use of the roster each: open, do, close.
+//
+// The caller is found by the lookup rule, or, for a name longer than the field, by the record
+// this call enrolled for him (see EnrolPlayer): records never move, so its number stays good
+// while other nodes append, and it counts only while the record still holds the name this call
+// wrote there (a sysop may have deleted the wrestler meanwhile).
 
 // The caller's record, looked up afresh.
 std::optional<Roster::Found> FindPlayer(std::string_view user_name);
-// Enrols a new wrestler: appends `record` (name and nickname in upper case) and returns its
-// number. When another node has enrolled the same caller meanwhile, that record is kept and its
-// number returned instead, so that one caller never gets two records.
-std::int32_t EnrolPlayer(PlayerRecord record);
+// Enrols a new wrestler for `user_name`: appends `record` (its name set from `user_name`, name
+// and nickname in upper case) and returns its number. When the caller has a record already
+// (another node enrolled him meanwhile), that record is kept and its number returned instead,
+// so that one caller never gets two records in one call. For a name longer than the field the
+// number is remembered as this call's own record.
+std::int32_t EnrolPlayer(std::string_view user_name, PlayerRecord record);
+// Forgets the record a call enrolled for a long name: called as each call starts, so that such a
+// caller is enrolled afresh on every call.
+void ForgetEnrolment();
 // Looks the caller up, applies `change` to the record as read, puts name and nickname in upper
 // case and writes it back in its place. Returns the record as written, or nothing (and writes
 // nothing) when the caller has no record.

@@ -115,8 +115,8 @@ void PlayMatch(const Opponent& opponent, std::string_view nickname, std::string_
   int points = HoldsLoop(opponent);
   if (points >= kWinningPoints) {
     ShowWinScreen();
-    // The caller was found or enrolled before the match; a caller without a record (which the
-    // cut-at-25 lookup rules out) wins no stored score and only has the list files rewritten.
+    // The caller was found or enrolled before the match; a caller whose record is gone (a sysop
+    // deleted the wrestler meanwhile) wins no stored score and only has the lists rewritten.
     std::optional<std::int16_t> score = AddWinScore(door::state.user_name);
     door::UpdateTopTen(score ? *score : 0);
   } else {

@@ -90,7 +90,7 @@ void WeightTraining(const PlayerRecord& record) {
   if (!UpdatePlayer(door::state.user_name, [&](PlayerRecord& stored) { stored.weight = weight; })) {
     PlayerRecord copy = record;
     copy.weight = weight;
-    EnrolPlayer(copy);
+    EnrolPlayer(door::state.user_name, copy);
   }
 }
 

@@ -248,37 +248,31 @@ TEST(GameFlowCall, AReturningWrestlerGoesByWeight) {
   }
 }
 
-// A name longer than the 25 characters of the field is known by its first 25: the caller is
-// enrolled once and found on the next call, and no other record is touched.
-TEST(GameFlowCall, ALongCallerNameKeepsOneRecord) {
+// A name longer than the 25 characters of the field never equals a stored name, not even the
+// record of the earlier call nor that of a caller named by its first 25: the caller is enrolled
+// on every call, and only the record the call wrote changes.
+TEST(GameFlowCall, ALongCallerNameIsEnrolledOnEveryCall) {
   support::DoorSys door_sys;
   door_sys.user_name = "Maximilian Alexander Worthington";
-  const std::string other = support::RosterBytes({Wrestler("OTHER PLAYER", 300)});
-  std::string roster;
-  {
+  std::string roster = support::RosterBytes({Wrestler("MAXIMILIAN ALEXANDER WORT", 300)});
+  for (int call_number = 1; call_number <= 2; ++call_number) {
+    SCOPED_TRACE(call_number);
+    const std::string before = roster;
     SimCall call;
     call.folder.WriteCall(door_sys);
-    call.folder.WriteFile("Users.Dat", other);
+    call.folder.WriteFile("Users.Dat", before);
     Greeted(call);
     call.When("New Player? (Y/N) ", "y").When("height", "6'\r").When("age?", "40");
     call.When("(M/F)", "f").When("Tough Girl? ", "Maxi\r");
     call.When("lift weights? (y/n) ", "n").When("[Y/n] >", "n");
     EXPECT_EQ(call.Run(Flow), door::kExitNormal);
     roster = call.folder.ReadFile("Users.Dat");
-  }
-  ASSERT_EQ(roster.size(), 2 * game::kRecordSize);
-  EXPECT_EQ(roster.substr(0, game::kRecordSize), other);
-  EXPECT_EQ(support::DecodeRoster(roster)[1].name.Text(), "MAXIMILIAN ALEXANDER WORT");
-  EXPECT_EQ(support::DecodeRoster(roster)[1].nickname.Trimmed(), "MAXI");
-  {
-    SimCall call;
-    call.folder.WriteCall(door_sys);
-    call.folder.WriteFile("Users.Dat", roster);
-    Greeted(call);
-    call.When("lift weights? (y/n) ", "n").When("[Y/n] >", "n");
-    EXPECT_EQ(call.Run(Flow), door::kExitNormal);
-    EXPECT_FALSE(Sent(call, "New Player?"));
-    EXPECT_EQ(call.folder.ReadFile("Users.Dat"), roster);
+    ASSERT_EQ(roster.size(), before.size() + game::kRecordSize);
+    EXPECT_EQ(roster.substr(0, before.size()), before);
+    game::PlayerRecord added = support::DecodeRoster(roster).back();
+    EXPECT_EQ(added.name.Text(), "MAXIMILIAN ALEXANDER WORT");
+    EXPECT_EQ(added.nickname.Trimmed(), "MAXI");
+    EXPECT_EQ(added.weight, game::kStartWeight);
   }
 }
 

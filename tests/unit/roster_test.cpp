@@ -11,8 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include "door/vantry/kit.h"
+#include "door/vantry/numbers.h"
+#include "support/shared_files.h"
 
 namespace game {
 namespace {
@@ -115,7 +118,8 @@ TEST_F(RosterTest, LookupRule) {
       {"  Jane Doe", 0},
       {"John", 0},
       {"John Smiths", 0},
-      {"abcdefghijklmnopqrstuvwxyZ and more", 4},  // a longer name by its first 25
+      {"abcdefghijklmnopqrstuvwxy", 4},
+      {"abcdefghijklmnopqrstuvwxyZ", 0},  // longer than the field: never equal
       {"ABCDEFGHIJKLMNOPQRSTUVWX", 0},
       {"   ", 6},
   };
@@ -153,10 +157,10 @@ TEST_F(RosterTest, AppendAndRewriteInPlace) {
   EXPECT_TRUE(fs::exists(std::string(kRosterFile)));  // opening created it, empty
   EXPECT_EQ(fs::file_size(std::string(kRosterFile)), 0u);
 
-  EXPECT_EQ(EnrolPlayer(Player("Ann Lee", "killer")), 1);
-  EXPECT_EQ(EnrolPlayer(Player("Bob Ray", "tank")), 2);
+  EXPECT_EQ(EnrolPlayer("Ann Lee", Player("", "killer")), 1);
+  EXPECT_EQ(EnrolPlayer("Bob Ray", Player("", "tank")), 2);
   // The same caller again (another node got there first): no second record.
-  EXPECT_EQ(EnrolPlayer(Player("ANN LEE", "other")), 1);
+  EXPECT_EQ(EnrolPlayer("ANN LEE", Player("", "other")), 1);
   std::string before = Slurp();
   ASSERT_EQ(before.size(), 2 * kRecordSize);
   EXPECT_EQ(before.substr(0, 25), "ANN LEE                  ");
@@ -189,7 +193,7 @@ TEST_F(RosterTest, AppendAndRewriteInPlace) {
 }
 
 TEST_F(RosterTest, AWinAddsFiveHundredUpTo32767) {
-  EnrolPlayer(Player("Ann Lee", "killer", 260, 32000));
+  EnrolPlayer("Ann Lee", Player("", "killer", 260, 32000));
   EXPECT_EQ(AddWinScore("Ann Lee"), 32500);
   EXPECT_EQ(AddWinScore("Ann Lee"), 32767);
   EXPECT_EQ(AddWinScore("ann lee"), 32767);
@@ -199,12 +203,100 @@ TEST_F(RosterTest, AWinAddsFiveHundredUpTo32767) {
   EXPECT_FALSE(AddWinScore("Bob"));
 }
 
+// A call's roster uses for every length of name: enrolled when not found, then other nodes
+// append (one of them under the same first 25 characters), then the call trains and wins. Only
+// the caller's own record changes: found by the lookup rule for a name that fits the field,
+// the record this call enrolled for a longer one, which the next call enrols afresh.
+TEST_F(RosterTest, OnlyTheCallersOwnRecordChanges) {
+  const std::string long26 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string long40 = "Bartholomew Fitzgerald Moore the Mighty!";
+  const std::string cut = "BARTHOLOMEW FITZGERALD MO";
+  struct Case {
+    const char* what;
+    std::string user_name;
+    std::vector<std::string> before;     // the roster's names as the call starts
+    std::vector<std::string> meanwhile;  // records other nodes append after the lookup
+    std::int32_t own;                    // the record the call changes
+  };
+  const Case cases[] = {
+      {"25 characters, stored", "abcdefghijklmnopqrstuvwxy", {"ANN", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+       {"BOB"}, 2},
+      {"25 characters, new", "abcdefghijklmnopqrstuvwxy", {"ANN"}, {"BOB"}, 2},
+      {"26 characters beside the record of their first 25", long26,
+       {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ANN"}, {}, 3},
+      {"40 characters beside a short name equal to their first 25", long40, {cut}, {"BOB"}, 2},
+      {"two long names sharing their first 25", long40,
+       {"ANN", cut, cut}, {}, 4},  // records 2 and 3: callers of earlier calls
+      {"others append meanwhile, one under the same 25", long40, {"ANN"},
+       {"BOB", cut, "CARL", cut}, 2},
+      {"an empty roster", long26, {}, {cut, "ABCDEFGHIJKLMNOPQRSTUVWXY"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(std::string(kRosterFile));
+    std::vector<PlayerRecord> expected;
+    {
+      Roster roster;
+      for (const std::string& name : c.before) {
+        expected.push_back(Player(name, "OLD " + std::to_string(expected.size() + 1), 210, 700));
+        roster.Append(expected.back());
+      }
+    }
+    ForgetEnrolment();
+    std::optional<Roster::Found> found = FindPlayer(c.user_name);
+    const std::int32_t own =
+        found ? found->number : EnrolPlayer(c.user_name, Player("", "new", 210, 700));
+    EXPECT_EQ(own, c.own);
+    if (!found) expected.push_back(Player(door::UpperCase(c.user_name), "NEW", 210, 700));
+    {
+      Roster roster;
+      for (const std::string& name : c.meanwhile) {
+        expected.push_back(Player(name, "NODE " + std::to_string(expected.size() + 1)));
+        roster.Append(expected.back());
+      }
+    }
+    ASSERT_TRUE(UpdatePlayer(c.user_name, [](PlayerRecord& record) { record.weight += 5; }));
+    EXPECT_EQ(AddWinScore(c.user_name), 1200);
+    EXPECT_EQ(FindPlayer(c.user_name)->number, own);
+    expected[static_cast<std::size_t>(own - 1)].weight = 215;
+    expected[static_cast<std::size_t>(own - 1)].score = 1200;
+    EXPECT_EQ(Slurp(), support::RosterBytes(expected));
+
+    // The next call: a name that fits finds its record, a longer one is enrolled again.
+    ForgetEnrolment();
+    found = FindPlayer(c.user_name);
+    EXPECT_EQ(found.has_value(), c.user_name.size() <= kNameWidth);
+    if (found) {
+      EXPECT_EQ(found->number, own);
+    }
+  }
+}
+
+// The call's own record counts only while it holds the name the call wrote: a wrestler cleared
+// meanwhile is not written into again, and a workout is then kept as a record of its own.
+TEST_F(RosterTest, AClearedOwnRecordIsNotWrittenInto) {
+  const std::string name = "Bartholomew Fitzgerald Moore";
+  ForgetEnrolment();
+  ASSERT_EQ(EnrolPlayer(name, Player("")), 1);
+  PlayerRecord cleared = Player("deleted");
+  {
+    Roster roster;
+    roster.Write(1, cleared);
+  }
+  EXPECT_FALSE(FindPlayer(name));
+  EXPECT_FALSE(AddWinScore(name));
+  EXPECT_EQ(EnrolPlayer(name, Player("")), 2);
+  EXPECT_EQ(AddWinScore(name), 500);
+  Roster roster;
+  EXPECT_EQ(roster.Read(1), cleared);
+}
+
 // Two nodes at once: enrolments never share a record and no win is lost.
 TEST_F(RosterTest, TwoProcessesEnrolAndWinWithoutLosingAnything) {
-  EnrolPlayer(Player("SHARED"));
+  EnrolPlayer("SHARED", Player(""));
   auto work = [](const std::string& prefix) {
     for (int i = 0; i < 30; ++i) {
-      EnrolPlayer(Player(prefix + std::to_string(i)));
+      EnrolPlayer(prefix + std::to_string(i), Player(""));
       AddWinScore("shared");
     }
   };
