@@ -113,9 +113,9 @@ bool WeightGate(PlayerRecord& player) {
 }  // namespace
 
 void Brt1Main() {
-  state.program_title = "Brawlton";
+  state.program_title = std::string(kProgramTitle);
   state.program_version = " v1.0";
-  state.door_id = "BRT1";
+  state.door_id = std::string(kDoorId);
   state.inactivity_limit = 240;
   ForgetEnrolment();
   door::StartDoor();

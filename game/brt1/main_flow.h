@@ -3,9 +3,14 @@
 // drawn opponent, offer the top-ten list and end the call.
 #pragma once
 
+#include <string_view>
+
 namespace game {
 
 inline constexpr int kRingWeight = 250;
+// The game's title and short identifier in the kit (the top-ten files are named after it).
+inline constexpr std::string_view kProgramTitle = "Brawlton";
+inline constexpr std::string_view kDoorId = "BRT1";
 
 // The whole call; ends through EndCall and never returns.
 void Brt1Main();

@@ -1,0 +1,100 @@
+// The sysop's top-ten operations over the kit's parser, merge rules and formatter.
+#include "sysop/topten_files.h"
+
+#include <algorithm>
+
+#include "door/vantry/files.h"
+#include "door/vantry/kit.h"
+#include "game/brt1/main_flow.h"
+#include "platform/file_lock.h"
+
+namespace sysop {
+namespace {
+
+constexpr std::size_t kDataLines = 11;
+constexpr long long kShortestData = 10;
+
+// A name entered by the door and a record: both by the roster's name rule.
+bool EntryIs(const door::TopTenEntry& entry, const game::PlayerRecord& record) {
+  return NameIs(record, entry.name);
+}
+
+}  // namespace
+
+std::string TopTenData() { return door::TopTenDataName(game::kDoorId); }
+std::string TopTenLock() { return door::TopTenLockName(game::kDoorId); }
+
+TopTenState ReadTopTen() {
+  TopTenState state;
+  if (door::FileSize(TopTenData()) < 0) return state;  // reading creates nothing, not even the lock
+  platform::FileLock lock(TopTenLock());
+  const long long size = door::FileSize(TopTenData());
+  if (size < 0) return state;
+  state.exists = true;
+  std::vector<std::string> lines = door::ReadTextLines(TopTenData());
+  if (size < kShortestData || lines.size() < kDataLines) {
+    state.damaged = true;
+    return state;
+  }
+  state.data = door::ParseTopTenData(lines);
+  return state;
+}
+
+void RewriteTopTen(const platform::Clock& clock,
+                   const std::function<void(door::TopTenData&)>& change) {
+  platform::FileLock lock(TopTenLock());
+  std::vector<std::string> fresh = door::FreshTopTenLines(game::kDoorId);
+  const long long size = door::FileSize(TopTenData());
+  std::vector<std::string> lines = size < 0 ? fresh : door::ReadTextLines(TopTenData());
+  if (size < kShortestData || lines.size() < kDataLines) {
+    if (size >= kShortestData && !lines.empty() && !lines.front().empty()) fresh[0] = lines[0];
+    lines = fresh;
+  }
+  door::TopTenData data = door::ParseTopTenData(lines);
+  change(data);
+  door::TopTenFiles files =
+      door::RenderTopTen(data, game::kProgramTitle, clock.Today(), clock.Now());
+  // The kit's order: the plain list, the data file, the coloured list.
+  platform::ReplaceFile(data.list_name, files.plain);
+  platform::ReplaceFile(TopTenData(), files.data);
+  platform::ReplaceFile(door::ColouredListName(data.list_name), files.coloured);
+}
+
+door::TopTenList BestTen(const std::vector<Wrestler>& players, const door::TopTenList& current) {
+  std::vector<Wrestler> ranked;
+  for (const Wrestler& player : players) {
+    if (player.record.score > 0) ranked.push_back(player);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Wrestler& a, const Wrestler& b) {
+    return a.record.score > b.record.score;
+  });
+  door::TopTenList list{};
+  for (std::size_t place = 0; place < list.size() && place < ranked.size(); ++place) {
+    const game::PlayerRecord& record = ranked[place].record;
+    list[place].score = record.score;
+    list[place].name = record.name.Trimmed();
+    auto listed = std::find_if(current.begin(), current.end(), [&](const door::TopTenEntry& entry) {
+      return !IsFree(entry) && EntryIs(entry, record);
+    });
+    if (listed != current.end()) list[place].name = listed->name;
+  }
+  return list;
+}
+
+int RemoveEntries(door::TopTenList& list, std::string_view name) {
+  game::PlayerRecord named;
+  named.name.Set(game::RosterKey(name));
+  door::TopTenList kept{};
+  std::size_t next = 0;
+  for (const door::TopTenEntry& entry : list) {
+    if (!IsFree(entry) && EntryIs(entry, named)) continue;
+    kept[next++] = entry;
+  }
+  const int removed = static_cast<int>(list.size() - next);
+  list = kept;
+  return removed;
+}
+
+bool IsFree(const door::TopTenEntry& entry) { return entry == door::TopTenEntry{}; }
+
+}  // namespace sysop

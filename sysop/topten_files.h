@@ -1,0 +1,46 @@
+// The sysop's changes to the top-ten files, made the kit's way: under the kit's lock
+// "BRT1.LCK", from the data file "BRT1.BUL" as read, rendered by the kit's own formatter and
+// each of the three files replaced whole (temporary file, flush, rename), so that a door reads
+// the old list or the new one and a failure leaves the files as they were.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/vantry/topten.h"
+#include "platform/clock.h"
+#include "sysop/players.h"
+
+namespace sysop {
+
+// The data file's name ("BRT1.BUL") and the lock's.
+std::string TopTenData();
+std::string TopTenLock();
+
+// What the data file holds: nothing when it is missing; `damaged` when it is too short to be a
+// list (under 10 bytes or 11 lines), `data` otherwise.
+struct TopTenState {
+  bool exists = false;
+  bool damaged = false;
+  door::TopTenData data;
+};
+TopTenState ReadTopTen();
+
+// Rewrites the three files under the lock after `change` has had the list as read. A missing or
+// damaged data file starts as the kit starts one (its first line kept when it has one).
+void RewriteTopTen(const platform::Clock& clock,
+                   const std::function<void(door::TopTenData&)>& change);
+
+// The best ten scores of the roster, best first, the earlier record first on a tie; only scores
+// above 0 enter, as in the kit's merge. A wrestler listed in `current` keeps that entry's name as
+// the door wrote it (the caller's name as typed), so that his next win updates the same entry.
+door::TopTenList BestTen(const std::vector<Wrestler>& players, const door::TopTenList& current);
+// `list` without the entries of the wrestler named `name` (the roster's name rule); the places
+// below move up and the last places become free. Returns how many entries went.
+int RemoveEntries(door::TopTenList& list, std::string_view name);
+// Whether an entry is a free place ("NO NAME" with score 0).
+bool IsFree(const door::TopTenEntry& entry);
+
+}  // namespace sysop
