@@ -1,11 +1,12 @@
 // The door as a sysop installs and sets it up. `cmake --install` of this build tree into a
-// fresh prefix lays out the program, its manual page and the data files where a Linux system
-// keeps them, and the installed program runs. Then the layout the set-up guides describe: the
+// fresh prefix lays out the programs, their manual pages and the data files where a Linux system
+// keeps them, and the installed programs run. Then the layout the set-up guides describe: the
 // door's own folder as the working directory, with each node's configuration file naming that
 // node's drop file in a folder of its own by a relative path.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,13 +97,24 @@ TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   EXPECT_EQ(version.output.rfind("brawlton ", 0), 0u) << version.output;
   EXPECT_EQ(version.output, RunCommand(Quoted(BRAWLTON_BINARY) + " --version").output);
 
-  // The manual page, as written, in section 1 of the man tree.
+  // The sysop's tool beside it, the one built here too.
+  const fs::path sysop = prefix.path() / "bin" / "brawlton-sysop";
+  ASSERT_TRUE(fs::exists(sysop)) << install.output;
+  const Finished usage = RunCommand(Quoted(sysop.string()) + " --help");
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.output, RunCommand(Quoted(BRAWLTON_SYSOP_BINARY) + " --help").output);
+
+  // The manual pages, as written, in section 1 of the man tree.
   const fs::path source = BRAWLTON_SOURCE_DIR;
-  const fs::path manual = prefix.path() / "share" / "man" / "man1" / "brawlton.1";
-  ASSERT_TRUE(fs::exists(manual)) << install.output;
-  const std::string roff = Slurp(manual);
-  EXPECT_EQ(roff, Slurp(source / "man" / "brawlton.1"));
-  EXPECT_EQ(FirstRequestLine(roff).rfind(".TH BRAWLTON 1 ", 0), 0u) << FirstRequestLine(roff);
+  for (const std::string name : {"brawlton", "brawlton-sysop"}) {
+    const fs::path manual = prefix.path() / "share" / "man" / "man1" / (name + ".1");
+    ASSERT_TRUE(fs::exists(manual)) << install.output;
+    const std::string roff = Slurp(manual);
+    EXPECT_EQ(roff, Slurp(source / "man" / (name + ".1")));
+    std::string title = ".TH " + name + " 1 ";
+    std::transform(title.begin(), title.end(), title.begin(), ::toupper);
+    EXPECT_EQ(FirstRequestLine(roff).rfind(title, 0), 0u) << FirstRequestLine(roff);
+  }
 
   // The data files a sysop copies into the door's folder, and every per-BBS example with it;
   // the wrapper scripts stay executable.
@@ -144,6 +156,25 @@ TEST(Install, ManualPageFormatsCleanly) {
   for (const char* name : {"BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL", "DOOR32.SYS",
                            "Users.Dat", "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}) {
     EXPECT_NE(page.output.find(name), std::string::npos) << name;
+  }
+}
+
+// The sysop's tool's page too: clean, and every command in it.
+TEST(Install, SysopManualPageFormatsCleanly) {
+  const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton-sysop.1";
+  if (RunCommand("command -v groff").status != 0) {
+    GTEST_SKIP() << "groff is not installed; the page's form is checked at install";
+  }
+  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + Quoted(manual.string()));
+  EXPECT_EQ(warnings.status, 0);
+  EXPECT_EQ(warnings.output, "");
+  const Finished page =
+      RunCommand("groff -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+  ASSERT_EQ(page.status, 0);
+  for (const char* text : {"SYNOPSIS", "COMMANDS", "DELETED RECORDS", "EXIT STATUS", "players",
+                           "show", "set", "delete", "topten rebuild", "topten clear", "season new",
+                           "season list", "check", "log", "--dir"}) {
+    EXPECT_NE(page.output.find(text), std::string::npos) << text;
   }
 }
 
