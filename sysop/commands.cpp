@@ -428,7 +428,7 @@ int RunCommand(const std::vector<std::string>& args, Terminal terminal,
   } catch (const door::RuntimeFault& fault) {
     terminal.err << "brawlton-sysop: " << door::ErrorText(fault.error_number) << " (error "
                  << fault.error_number << ")\n";
-  } catch (const std::system_error& error) {
+  } catch (const std::exception& error) {  // a file error of the system, out of memory
     terminal.err << "brawlton-sysop: " << error.what() << '\n';
   }
   return kExitFailed;

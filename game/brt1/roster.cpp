@@ -196,15 +196,23 @@ std::int32_t Roster::Append(const PlayerRecord& record) {
 namespace {
 
 // The record this call enrolled for a caller whose name does not fit the field: his key (the
-// whole name) and the record number, 0 when there is none.
+// whole name), the record number (0 when there is none) and the record as appended.
 struct Enrolment {
   std::string key;
   std::int32_t number = 0;
+  PlayerRecord written;
 };
 Enrolment enrolment;
 
+// Whether `stored` is still the record `written` (only weight and score change in a call or by
+// the sysop): not a record cleared meanwhile, nor a new season's record under the same number.
+bool SameWrestler(const PlayerRecord& stored, const PlayerRecord& written) {
+  return stored.name == written.name && stored.height == written.height &&
+         stored.age == written.age && stored.nickname == written.nickname;
+}
+
 // The caller's record under the roster's lock: by the lookup rule, or this call's enrolment for
-// a long name while that record still holds the name written there.
+// a long name while that record is still the one written there.
 std::optional<Roster::Found> FindCaller(Roster& roster, std::string_view user_name) {
   const std::string key = RosterKey(user_name);
   if (key.size() <= kNameWidth) return roster.Lookup(user_name);
@@ -212,7 +220,7 @@ std::optional<Roster::Found> FindCaller(Roster& roster, std::string_view user_na
     return std::nullopt;
   }
   PlayerRecord record = roster.Read(enrolment.number);
-  if (record.name != FixedText<kNameWidth>(door::UpperCase(user_name))) return std::nullopt;
+  if (!SameWrestler(record, enrolment.written)) return std::nullopt;
   return Roster::Found{enrolment.number, record};
 }
 
@@ -230,7 +238,7 @@ std::int32_t EnrolPlayer(std::string_view user_name, PlayerRecord record) {
   if (auto found = FindCaller(roster, user_name)) return found->number;
   const std::int32_t number = roster.Append(record);
   const std::string key = RosterKey(user_name);
-  if (key.size() > kNameWidth) enrolment = {key, number};
+  if (key.size() > kNameWidth) enrolment = {key, number, record};
   return number;
 }
 

@@ -115,8 +115,8 @@ class Roster {
 //
 // The caller is found by the lookup rule, or, for a name longer than the field, by the record
 // this call enrolled for him (see EnrolPlayer): records never move, so its number stays good
-// while other nodes append, and it counts only while the record still holds the name this call
-// wrote there (a sysop may have deleted the wrestler meanwhile).
+// while other nodes append, and it counts only while the record is still the wrestler this call
+// wrote there (a sysop may have deleted him or started a new season meanwhile).
 
 // The caller's record, looked up afresh.
 std::optional<Roster::Found> FindPlayer(std::string_view user_name);

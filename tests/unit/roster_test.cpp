@@ -272,8 +272,8 @@ TEST_F(RosterTest, OnlyTheCallersOwnRecordChanges) {
   }
 }
 
-// The call's own record counts only while it holds the name the call wrote: a wrestler cleared
-// meanwhile is not written into again, and a workout is then kept as a record of its own.
+// The call's own record counts only while it is the wrestler the call wrote: a wrestler cleared
+// meanwhile, or another one at that number after a new season, is not written into.
 TEST_F(RosterTest, AClearedOwnRecordIsNotWrittenInto) {
   const std::string name = "Bartholomew Fitzgerald Moore";
   ForgetEnrolment();
@@ -287,8 +287,21 @@ TEST_F(RosterTest, AClearedOwnRecordIsNotWrittenInto) {
   EXPECT_FALSE(AddWinScore(name));
   EXPECT_EQ(EnrolPlayer(name, Player("")), 2);
   EXPECT_EQ(AddWinScore(name), 500);
-  Roster roster;
-  EXPECT_EQ(roster.Read(1), cleared);
+  {
+    Roster roster;
+    EXPECT_EQ(roster.Read(1), cleared);
+  }
+  // A new season empties the roster and another caller under the same first 25 characters
+  // enrols at that number: not this call's wrestler either.
+  fs::resize_file(std::string(kRosterFile), 0);
+  PlayerRecord other = Player(door::UpperCase(name), "OTHER");
+  {
+    Roster roster;
+    roster.Append(other);
+    roster.Append(other);
+  }
+  EXPECT_FALSE(AddWinScore(name));
+  EXPECT_EQ(Slurp(), support::RosterBytes({other, other}));
 }
 
 // Two nodes at once: enrolments never share a record and no win is lost.
