@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "door/vantry/kit.h"
 #include "support/play_folder.h"
@@ -136,45 +137,43 @@ TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   EXPECT_GT(example_files, 0);
 }
 
-// groff formats the page without a warning, and the sections a sysop looks for are there.
-TEST(Install, ManualPageFormatsCleanly) {
-  const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton.1";
+// groff formats each page without a warning, and what a sysop looks for is there: the door's
+// sections, files and variables, the tool's commands.
+TEST(Install, ManualPagesFormatCleanly) {
   if (RunCommand("command -v groff").status != 0) {
-    GTEST_SKIP() << "groff is not installed; the page's form is checked at install";
+    GTEST_SKIP() << "groff is not installed; the pages' form is checked at install";
   }
-  const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + Quoted(manual.string()));
-  EXPECT_EQ(warnings.status, 0);
-  EXPECT_EQ(warnings.output, "");
-  const Finished page =
-      RunCommand("groff -t -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
-  ASSERT_EQ(page.status, 0);
-  EXPECT_NE(page.output.find("brawlton - a wrestling game"), std::string::npos) << page.output;
-  for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "CONFIGURATION FILE", "DROP FILES",
-                              "ENVIRONMENT", "FILES", "EXIT STATUS", "SIGNALS"}) {
-    EXPECT_NE(page.output.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
-  }
-  for (const char* name : {"BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL", "DOOR32.SYS",
-                           "Users.Dat", "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}) {
-    EXPECT_NE(page.output.find(name), std::string::npos) << name;
-  }
-}
-
-// The sysop's tool's page too: clean, and every command in it.
-TEST(Install, SysopManualPageFormatsCleanly) {
-  const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton-sysop.1";
-  if (RunCommand("command -v groff").status != 0) {
-    GTEST_SKIP() << "groff is not installed; the page's form is checked at install";
-  }
-  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + Quoted(manual.string()));
-  EXPECT_EQ(warnings.status, 0);
-  EXPECT_EQ(warnings.output, "");
-  const Finished page =
-      RunCommand("groff -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
-  ASSERT_EQ(page.status, 0);
-  for (const char* text : {"SYNOPSIS", "COMMANDS", "DELETED RECORDS", "EXIT STATUS", "players",
-                           "show", "set", "delete", "topten rebuild", "topten clear", "season new",
-                           "season list", "check", "log", "--dir"}) {
-    EXPECT_NE(page.output.find(text), std::string::npos) << text;
+  struct Page {
+    const char* file;
+    std::vector<std::string> headings;
+    std::vector<std::string> texts;
+  };
+  const Page pages[] = {
+      {"brawlton.1",
+       {"SYNOPSIS", "DESCRIPTION", "CONFIGURATION FILE", "DROP FILES", "ENVIRONMENT", "FILES",
+        "EXIT STATUS", "SIGNALS"},
+       {"brawlton - a wrestling game", "BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL", "DOOR32.SYS",
+        "Users.Dat", "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}},
+      {"brawlton-sysop.1",
+       {"SYNOPSIS", "DESCRIPTION", "COMMANDS", "DELETED RECORDS", "EXIT STATUS", "FILES"},
+       {"players", "show", "set", "delete", "topten rebuild", "topten clear", "season new",
+        "season list", "check", "log", "--dir"}},
+  };
+  for (const Page& each : pages) {
+    SCOPED_TRACE(each.file);
+    const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / each.file;
+    const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + Quoted(manual.string()));
+    EXPECT_EQ(warnings.status, 0);
+    EXPECT_EQ(warnings.output, "");
+    const Finished page =
+        RunCommand("groff -t -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+    ASSERT_EQ(page.status, 0);
+    for (const std::string& heading : each.headings) {
+      EXPECT_NE(page.output.find("\n" + heading + "\n"), std::string::npos) << heading;
+    }
+    for (const std::string& text : each.texts) {
+      EXPECT_NE(page.output.find(text), std::string::npos) << text;
+    }
   }
 }
 
