@@ -1,5 +1,5 @@
-// VANTRY.ERR as brawlton-sysop reads it back: any bytes, one line per LF or CR LF. A line either reads
-// as a logged error, whose date is a calendar date and whose time is HH:MM:SS, or as text; a
+// VANTRY.ERR as brawlton-sysop reads it back: any bytes, one line per LF or CR LF. A line either
+// reads as a logged error, whose date is a calendar date and whose time is HH:MM:SS, or as text; a
 // logged error written again in the door's own form reads back to the same fields.
 #include <string>
 

@@ -32,7 +32,8 @@ void CheckRoster(bool repair, CheckReport& report) {
   const long long tail = size % static_cast<long long>(game::kRecordSize);
   if (tail == 0) return;
   report.found.push_back(path + " ends in a partial record of " + std::to_string(tail) +
-                         " bytes after record " + std::to_string(size / static_cast<long long>(game::kRecordSize)));
+                         " bytes after record " +
+                         std::to_string(size / static_cast<long long>(game::kRecordSize)));
   if (!repair) return;
   game::Roster roster;  // the lock; the count is taken again under it
   fs::resize_file(path, static_cast<std::uintmax_t>(roster.Count()) * game::kRecordSize);
@@ -41,13 +42,13 @@ void CheckRoster(bool repair, CheckReport& report) {
 
 void CheckNames(const std::vector<Wrestler>& players, CheckReport& report) {
   std::map<std::string, std::vector<std::int32_t>> numbers;
-  for (const Wrestler& player : players) numbers[player.record.name.Text()].push_back(player.number);
+  for (const Wrestler& player : players)
+    numbers[player.record.name.Text()].push_back(player.number);
   for (const auto& [name, records] : numbers) {
     if (records.size() < 2) continue;
     std::string list;
     for (std::int32_t number : records) list += (list.empty() ? "" : ", ") + std::to_string(number);
-    report.found.push_back("records " + list + " hold one name, " +
-                           Quoted(door::TrimRight(name)) +
+    report.found.push_back("records " + list + " hold one name, " + Quoted(door::TrimRight(name)) +
                            " (the door uses the first; delete the other with --record N)");
   }
 }
@@ -93,9 +94,8 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
     report.found.push_back("the top ten lists " + Quoted(name) + ", who has no roster record");
   }
   door::TopTenFiles files = door::RenderTopTen(top.data, game::kProgramTitle, {}, {});
-  const bool lists_match =
-      ListMatches(top.data.list_name, files.plain) &&
-      ListMatches(door::ColouredListName(top.data.list_name), files.coloured);
+  const bool lists_match = ListMatches(top.data.list_name, files.plain) &&
+                           ListMatches(door::ColouredListName(top.data.list_name), files.coloured);
   if (!lists_match) {
     report.found.push_back("the list files " + top.data.list_name + " and " +
                            door::ColouredListName(top.data.list_name) + " do not match " +
@@ -105,7 +105,8 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
   RewriteTopTen(clock, [&](door::TopTenData& data) {
     for (const std::string& name : orphans) RemoveEntries(data.entries, name);
   });
-  if (!orphans.empty()) report.repaired.push_back("took the names without a record off the top ten");
+  if (!orphans.empty())
+    report.repaired.push_back("took the names without a record off the top ten");
   report.repaired.push_back("wrote the three top-ten files anew from " + TopTenData());
 }
 

@@ -54,7 +54,8 @@ Parsed Parse(const std::vector<std::string>& args, const std::set<std::string>& 
     }
   }
   if (parsed.words.size() < min_words) throw UsageError{"too few words"};
-  if (parsed.words.size() > max_words) throw UsageError{"unexpected \"" + parsed.words.back() + "\""};
+  if (parsed.words.size() > max_words)
+    throw UsageError{"unexpected \"" + parsed.words.back() + "\""};
   return parsed;
 }
 
@@ -69,15 +70,40 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, lon
   return static_cast<std::int32_t>(value);
 }
 
+std::string Shown(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
+
+// A name as the sysop typed it (UTF-8) in the files' character set: each character that has a
+// CP437 form becomes that byte; a byte that starts no UTF-8 sequence is taken as it is, so a
+// name typed on a CP437 terminal is found too.
+std::string Typed(std::string_view utf8) {
+  std::string cp437;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    bool whole = length > 1 && i + length <= utf8.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (lead < 0x80 || !whole) {
+      cp437 += utf8[i++];
+      continue;
+    }
+    cp437 += static_cast<char>(platform::UnicodeToCp437(code));
+    i += length;
+  }
+  return cp437;
+}
+
 Pick PickOf(const Parsed& parsed) {
-  Pick pick{parsed.words.at(0), std::nullopt};
+  Pick pick{Typed(parsed.words.at(0)), std::nullopt};
   if (parsed.Has("--record")) {
     pick.number = WholeNumber("--record", parsed.options.at("--record"), 1, INT32_MAX);
   }
   return pick;
 }
-
-std::string Shown(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
 
 // The width of a text as shown: UTF-8 characters, not bytes.
 std::size_t Width(std::string_view utf8) {
@@ -129,7 +155,7 @@ int Players(const std::vector<std::string>& args, Terminal& t) {
   Parsed parsed = Parse(args, {"--json"}, {"--by"}, 0, 1);
   std::vector<Wrestler> players = ReadPlayers();
   if (!parsed.words.empty()) {
-    const std::string part = door::UpperCase(parsed.words[0]);
+    const std::string part = door::UpperCase(Typed(parsed.words[0]));
     std::erase_if(players, [&](const Wrestler& player) {
       return player.record.name.Text().find(part) == std::string::npos;
     });
@@ -222,8 +248,8 @@ int Delete(const std::vector<std::string>& args, Terminal& t, const platform::Cl
     Wrestler player = PickOne(ReadPlayers(), pick);
     pick.number = player.number;  // the one the sysop was asked about
     t.out << "Delete " << Shown(player.record.name.Trimmed()) << " (record " << player.number
-          << ", weight " << player.record.weight << ", score " << player.record.score
-          << ")? [y/N] " << std::flush;
+          << ", weight " << player.record.weight << ", score " << player.record.score << ")? [y/N] "
+          << std::flush;
     std::string answer;
     std::getline(t.in, answer);
     answer = door::UpperCase(door::Trim(answer));
@@ -243,7 +269,8 @@ int Delete(const std::vector<std::string>& args, Terminal& t, const platform::Cl
   door::TopTenList list = top.data.entries;
   if (top.damaged || RemoveEntries(list, name) == 0) return kExitOk;
   int removed = 0;
-  RewriteTopTen(clock, [&](door::TopTenData& data) { removed = RemoveEntries(data.entries, name); });
+  RewriteTopTen(clock,
+                [&](door::TopTenData& data) { removed = RemoveEntries(data.entries, name); });
   if (removed > 0) t.out << "Took " << Shown(name) << " off the top ten.\n";
   return kExitOk;
 }
@@ -255,8 +282,8 @@ std::string AnsiShown(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
       std::size_t end = i + 2;
-      while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == ';' ||
-                                   line[end] == '-')) {
+      while (end < line.size() &&
+             ((line[end] >= '0' && line[end] <= '9') || line[end] == ';' || line[end] == '-')) {
         ++end;
       }
       if (end < line.size() && (line[end] == 'm' || line[end] == 'C') &&
@@ -290,8 +317,10 @@ int TopTen(const std::vector<std::string>& args, Terminal& t, const platform::Cl
     return kExitOk;
   }
   if (top.damaged) throw UsageError{TopTenData() + " is damaged: run check --repair"};
-  const std::string file = parsed.Has("--ansi") ? door::ColouredListName(top.data.list_name)
-                                                : top.data.list_name;
+  const std::string file =
+      parsed.Has("--ansi") ? door::ColouredListName(top.data.list_name) : top.data.list_name;
+  if (door::FileSize(file) < 0)
+    throw UsageError{"the list file " + file + " is missing: run check --repair"};
   for (const std::string& line : door::ReadTextLines(file)) {
     if (parsed.Has("--ansi")) {
       t.out << AnsiShown(line) << "\x1b[0m\n";

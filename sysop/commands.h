@@ -11,13 +11,13 @@
 namespace sysop {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFound = 1;  // check: something is wrong
+inline constexpr int kExitFound = 1;   // check: something is wrong
 inline constexpr int kExitFailed = 2;  // a wrong command line or a command that failed
 
 struct Terminal {
-  std::istream& in;   // answers to questions (delete's confirmation)
-  std::ostream& out;  // the command's answer
-  std::ostream& err;  // one line for a failure
+  std::istream& in;     // answers to questions (delete's confirmation)
+  std::ostream& out;    // the command's answer
+  std::ostream& err;    // one line for a failure
   bool colour = false;  // `out` is a terminal
 };
 

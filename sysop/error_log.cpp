@@ -87,7 +87,8 @@ std::string IsoDate(const platform::CalendarDate& date) {
 
 std::optional<platform::CalendarDate> ParseIsoDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  std::optional<int> year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+  std::optional<int> year = Digits(text, 0, 4), month = Digits(text, 5, 2),
+                     day = Digits(text, 8, 2);
   if (!year || !month || !day) return std::nullopt;
   platform::CalendarDate date{*year, *month, *day};
   if (!ValidDate(date)) return std::nullopt;

@@ -3,7 +3,6 @@
 
 #include "door/vantry/files.h"
 
-
 namespace sysop {
 namespace {
 

@@ -33,7 +33,9 @@ constexpr double kRunSeconds = 60;  // a node starts a call only when it can end
 const std::string kCut = "BARTHOLOMEW FITZGERALD MO";
 
 enum class Role { kHeavy, kTrainee, kLongName };
-Role RoleOf(int node) { return node <= 4 ? Role::kHeavy : node <= 8 ? Role::kTrainee : Role::kLongName; }
+Role RoleOf(int node) {
+  return node <= 4 ? Role::kHeavy : node <= 8 ? Role::kTrainee : Role::kLongName;
+}
 std::string CallerName(int node) {
   switch (RoleOf(node)) {
     case Role::kHeavy:
@@ -180,8 +182,10 @@ TEST(SysopBesideDoors, DeletionsCorrectionsAndRebuildsNeverTouchAPlayingWrestler
     for (int node = 1; node <= kNodes; ++node) {
       const NodeTally& tally = tallies[static_cast<std::size_t>(node)];
       if (record.name.Trimmed() != door::UpperCase(CallerName(node))) continue;
-      if (RoleOf(node) == Role::kHeavy) now.score = static_cast<std::int16_t>(now.score + 500 * tally.wins);
-      if (RoleOf(node) == Role::kTrainee) now.weight = static_cast<std::int16_t>(now.weight + 5 * tally.calls);
+      if (RoleOf(node) == Role::kHeavy)
+        now.score = static_cast<std::int16_t>(now.score + 500 * tally.wins);
+      if (RoleOf(node) == Role::kTrainee)
+        now.weight = static_cast<std::int16_t>(now.weight + 5 * tally.calls);
     }
     expected.push_back(now);
   }

@@ -219,16 +219,28 @@ TEST_F(RosterTest, OnlyTheCallersOwnRecordChanges) {
     std::int32_t own;                    // the record the call changes
   };
   const Case cases[] = {
-      {"25 characters, stored", "abcdefghijklmnopqrstuvwxy", {"ANN", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
-       {"BOB"}, 2},
+      {"25 characters, stored",
+       "abcdefghijklmnopqrstuvwxy",
+       {"ANN", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+       {"BOB"},
+       2},
       {"25 characters, new", "abcdefghijklmnopqrstuvwxy", {"ANN"}, {"BOB"}, 2},
-      {"26 characters beside the record of their first 25", long26,
-       {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ANN"}, {}, 3},
+      {"26 characters beside the record of their first 25",
+       long26,
+       {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ANN"},
+       {},
+       3},
       {"40 characters beside a short name equal to their first 25", long40, {cut}, {"BOB"}, 2},
-      {"two long names sharing their first 25", long40,
-       {"ANN", cut, cut}, {}, 4},  // records 2 and 3: callers of earlier calls
-      {"others append meanwhile, one under the same 25", long40, {"ANN"},
-       {"BOB", cut, "CARL", cut}, 2},
+      {"two long names sharing their first 25",
+       long40,
+       {"ANN", cut, cut},
+       {},
+       4},  // records 2 and 3: callers of earlier calls
+      {"others append meanwhile, one under the same 25",
+       long40,
+       {"ANN"},
+       {"BOB", cut, "CARL", cut},
+       2},
       {"an empty roster", long26, {}, {cut, "ABCDEFGHIJKLMNOPQRSTUVWXY"}, 1},
   };
   for (const Case& c : cases) {

@@ -27,8 +27,7 @@ const platform::TimeOfDay kNow{10, 30, 0, 0};
 
 // The three top-ten files of `entries` as the kit writes them at `time`.
 void PutTopTen(Files& files, const door::TopTenList& entries, platform::TimeOfDay time = kNow) {
-  door::TopTenFiles rendered =
-      door::RenderTopTen({"BRT1.BLT", entries}, "Brawlton", kToday, time);
+  door::TopTenFiles rendered = door::RenderTopTen({"BRT1.BLT", entries}, "Brawlton", kToday, time);
   files["BRT1.BUL"] = rendered.data;
   files["BRT1.BLT"] = rendered.plain;
   files["BRT1G.BLT"] = rendered.coloured;
@@ -46,7 +45,8 @@ using support::Player;
 std::vector<game::PlayerRecord> Twelve() {
   std::vector<game::PlayerRecord> roster;
   for (int i = 1; i <= 12; ++i) {
-    roster.push_back(Player("Player " + std::to_string(i), 260, static_cast<std::int16_t>(100 * i)));
+    roster.push_back(
+        Player("Player " + std::to_string(i), 260, static_cast<std::int16_t>(100 * i)));
   }
   return roster;
 }
@@ -67,10 +67,9 @@ Files FullTopTen() {
   return files;
 }
 Files DamagedRoster() {
-  return {{"Users.Dat",
-           support::RosterBytes({Player("Ann Lee", 260, 1500), Player("Bob", 210, 0),
-                                 Player("ANN LEE", 200, 0)}) +
-               "PARTIAL"}};
+  return {{"Users.Dat", support::RosterBytes({Player("Ann Lee", 260, 1500), Player("Bob", 210, 0),
+                                              Player("ANN LEE", 200, 0)}) +
+                            "PARTIAL"}};
 }
 Files DamagedTopTen() {
   Files files = OnePlayer();
@@ -94,7 +93,8 @@ Files Read(const fs::path& folder) {
   Files files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = fs::relative(entry.path(), folder).string();
-    if (entry.is_regular_file() && name != "BRT1.LCK") files[name] = support::FileBytes(entry.path());
+    if (entry.is_regular_file() && name != "BRT1.LCK")
+      files[name] = support::FileBytes(entry.path());
   }
   return files;
 }
@@ -104,9 +104,9 @@ struct Case {
   std::function<Files()> fixture;
   std::vector<std::string> args;
   int exit_code;
-  std::vector<std::string> said;           // texts of the answer (stdout, then stderr)
-  std::function<void(Files&)> change;      // the fixture as it must be afterwards
-  std::string typed = "";                  // standard input
+  std::vector<std::string> said;       // texts of the answer (stdout, then stderr)
+  std::function<void(Files&)> change;  // the fixture as it must be afterwards
+  std::string typed = "";              // standard input
 };
 
 void Unchanged(Files&) {}
@@ -114,61 +114,144 @@ void Unchanged(Files&) {}
 TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
   const Case cases[] = {
       {"players of no roster", Empty, {"players"}, 0, {"Record  Name"}, Unchanged},
-      {"players as JSON", OnePlayer, {"players", "--json"}, 0,
+      {"players as JSON",
+       OnePlayer,
+       {"players", "--json"},
+       0,
        {R"({"record": 1, "name": "ANN LEE", "nickname": "THE TESTER", "height": "6'0''", )"
         R"("age": "30", "weight": 260, "score": 1500})"},
        Unchanged},
-      {"players sorted and filtered", FullTopTen, {"players", "--by", "score", "player 1"}, 0,
+      {"players sorted and filtered",
+       FullTopTen,
+       {"players", "--by", "score", "player 1"},
+       0,
        {"Record  Name       Nickname    Height  Age  Weight  Score\n"
         "    12  PLAYER 12  THE TESTER  6'0''   30      260   1200\n"
         "    11  PLAYER 11  THE TESTER  6'0''   30      260   1100\n"
         "    10  PLAYER 10  THE TESTER  6'0''   30      260   1000\n"
         "     1  PLAYER 1   THE TESTER  6'0''   30      260    100\n"},
        Unchanged},
-      {"show by the roster's name rule", FullTopTen, {"show", "player 11  "}, 0,
-       {"Score:     1100", "Top ten:   place 2 with 1100"}, Unchanged},
-      {"show of nobody", OnePlayer, {"show", "Nobody"}, 2, {"no wrestler is named \"Nobody\""},
+      {"show by the roster's name rule",
+       FullTopTen,
+       {"show", "player 11  "},
+       0,
+       {"Score:     1100", "Top ten:   place 2 with 1100"},
        Unchanged},
-      {"set", OnePlayer, {"set", "ann lee", "--weight", "-3", "--score", "32767"}, 0,
+      {"show of a name typed in UTF-8",
+       [] {
+         return Files{{"Users.Dat", support::RosterBytes({Player("Jos\x82 \x9A", 260, 1500)})}};
+       },
+       {"show", "José Ü"},
+       0,
+       {"Name:      JOSé Ü\n"},
+       Unchanged},
+      {"show of nobody",
+       OnePlayer,
+       {"show", "Nobody"},
+       2,
+       {"no wrestler is named \"Nobody\""},
+       Unchanged},
+      {"set",
+       OnePlayer,
+       {"set", "ann lee", "--weight", "-3", "--score", "32767"},
+       0,
        {"Weight:    -3"},
        [](Files& f) { f["Users.Dat"] = support::RosterBytes({Player("Ann Lee", -3, 32767)}); }},
-      {"set out of the field", OnePlayer, {"set", "Ann Lee", "--score", "32768"}, 2,
-       {"--score takes a whole number from -32768 to 32767"}, Unchanged},
-      {"set of one of two records of one name", DamagedRoster, {"set", "Ann Lee", "--score", "1"},
-       2, {"2 records hold \"Ann Lee\" (1, 3): choose one with --record N"}, Unchanged},
-      {"set picked by record", DamagedRoster,
-       {"set", "Ann Lee", "--record", "3", "--score", "1"}, 0, {"Score:     1"},
+      {"set out of the field",
+       OnePlayer,
+       {"set", "Ann Lee", "--score", "32768"},
+       2,
+       {"--score takes a whole number from -32768 to 32767"},
+       Unchanged},
+      {"set of one of two records of one name",
+       DamagedRoster,
+       {"set", "Ann Lee", "--score", "1"},
+       2,
+       {"2 records hold \"Ann Lee\" (1, 3): choose one with --record N"},
+       Unchanged},
+      {"set picked by record",
+       DamagedRoster,
+       {"set", "Ann Lee", "--record", "3", "--score", "1"},
+       0,
+       {"Score:     1"},
        [](Files& f) {
          f["Users.Dat"] = support::RosterBytes({Player("Ann Lee", 260, 1500), Player("Bob", 210, 0),
                                                 Player("ANN LEE", 200, 1)}) +
                           "PARTIAL";
        }},
-      {"delete declined", OnePlayer, {"delete", "Ann Lee"}, 0, {"? [y/N] ", "Nothing deleted."},
-       Unchanged, "n\n"},
-      {"delete clears the record in place and takes the name off the list", FullTopTen,
-       {"delete", "PLAYER 11", "--yes"}, 0, {"Deleted record 11", "off the top ten"},
+      {"delete declined",
+       OnePlayer,
+       {"delete", "Ann Lee"},
+       0,
+       {"? [y/N] ", "Nothing deleted."},
+       Unchanged,
+       "n\n"},
+      {"delete clears the record in place and takes the name off the list",
+       FullTopTen,
+       {"delete", "PLAYER 11", "--yes"},
+       0,
+       {"Deleted record 11", "off the top ten"},
        [](Files& f) {
          std::vector<game::PlayerRecord> roster = Twelve();
          roster[10] = sysop::ClearedRecord();
          f["Users.Dat"] = support::RosterBytes(roster);
          PutTopTen(f, TwelvesList(11));
        }},
-      {"delete confirmed", OnePlayer, {"delete", "Ann Lee"}, 0, {"Deleted record 1"},
-       [](Files& f) { f["Users.Dat"] = support::RosterBytes({sysop::ClearedRecord()}); }, "y\n"},
-      {"topten shows the plain list", FullTopTen, {"topten"}, 0,
+      {"delete confirmed",
+       OnePlayer,
+       {"delete", "Ann Lee"},
+       0,
+       {"Deleted record 1"},
+       [](Files& f) { f["Users.Dat"] = support::RosterBytes({sysop::ClearedRecord()}); },
+       "y\n"},
+      {"topten shows the plain list",
+       FullTopTen,
+       {"topten"},
+       0,
        {"                           Brawlton Top Ten Scores\n",
         "           1. Player 12                                    1200\n"},
        Unchanged},
-      {"topten --ansi", FullTopTen, {"topten", "--ansi"}, 0,
+      {"topten --ansi",
+       FullTopTen,
+       {"topten", "--ansi"},
+       0,
        {"\x1b[1;31;40m\x1b[11C 1. Player 12\x1b[1;31;40m\x1b[36C1200\x1b[0m\n", "\u2550\u2550"},
        Unchanged},
-      {"topten rebuild keeps the names as typed", FullTopTen, {"topten", "rebuild"}, 0, {},
+      {"topten without its list file",
+       [] {
+         Files files = FullTopTen();
+         files.erase("BRT1.BLT");
+         return files;
+       },
+       {"topten"},
+       2,
+       {"the list file BRT1.BLT is missing: run check --repair"},
+       Unchanged},
+      {"topten rebuild keeps the names as typed",
+       FullTopTen,
+       {"topten", "rebuild"},
+       0,
+       {},
        [](Files& f) { PutTopTen(f, TwelvesList()); }},
-      {"topten rebuild of an unlisted roster", OnePlayer, {"topten", "rebuild"}, 0, {},
-       [](Files& f) { PutTopTen(f, List({{1500, "ANN LEE"}})); }},
-      {"topten clear", FullTopTen, {"topten", "clear"}, 0, {},
+      {"topten rebuild of an unlisted roster",
+       OnePlayer,
+       {"topten", "rebuild"},
+       0,
+       {},
+       [](Files& f) {
+         PutTopTen(f, List({{1500, "ANN LEE"}}));
+       }},
+      {"topten clear",
+       FullTopTen,
+       {"topten", "clear"},
+       0,
+       {},
        [](Files& f) { PutTopTen(f, door::TopTenList{}); }},
-      {"season new", FullTopTen, {"season", "new"}, 0, {"season-2026-12-24/"},
+      {"season new",
+       FullTopTen,
+       {"season", "new"},
+       0,
+       {"season-2026-12-24/"},
        [](Files& f) {
          for (const char* name : {"Users.Dat", "BRT1.BUL", "BRT1.BLT", "BRT1G.BLT"}) {
            f[std::string("season-2026-12-24/") + name] = f[name];
@@ -176,29 +259,50 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
          f["Users.Dat"] = "";
          PutTopTen(f, door::TopTenList{});
        }},
-      {"check of a sound folder", FullTopTen, {"check"}, 0, {"All shared files are in order."},
+      {"check of a sound folder",
+       FullTopTen,
+       {"check"},
+       0,
+       {"All shared files are in order."},
        Unchanged},
-      {"check of a damaged roster", DamagedRoster, {"check", "--repair"}, 1,
+      {"check of a damaged roster",
+       DamagedRoster,
+       {"check", "--repair"},
+       1,
        {"Found: Users.Dat ends in a partial record of 7 bytes after record 3",
         "Found: records 1, 3 hold one name, \"ANN LEE\"",
         "Repaired: cut the partial record off Users.Dat"},
        [](Files& f) { f["Users.Dat"].resize(3 * game::kRecordSize); }},
-      {"check of a damaged BRT1.BUL", DamagedTopTen, {"check", "--repair"}, 1,
+      {"check of a damaged BRT1.BUL",
+       DamagedTopTen,
+       {"check", "--repair"},
+       1,
        {"Found: BRT1.BUL is damaged", "Repaired: rebuilt BRT1.BUL"},
-       [](Files& f) { PutTopTen(f, List({{1500, "ANN LEE"}})); }},
-      {"check without --repair changes nothing", DamagedTopTen, {"check"}, 1,
-       {"Found: BRT1.BUL is damaged"}, Unchanged},
-      {"check of temporary files", TempFiles, {"check", "--repair"}, 1,
+       [](Files& f) {
+         PutTopTen(f, List({{1500, "ANN LEE"}}));
+       }},
+      {"check without --repair changes nothing",
+       DamagedTopTen,
+       {"check"},
+       1,
+       {"Found: BRT1.BUL is damaged"},
+       Unchanged},
+      {"check of temporary files",
+       TempFiles,
+       {"check", "--repair"},
+       1,
        {"Found: a temporary file left behind: Users.Dat.999999999.3.tmp",
         "Repaired: removed Users.Dat.999999999.3.tmp"},
        [](Files& f) { f.erase("Users.Dat.999999999.3.tmp"); }},
-      {"check of a list that is not the data file's", [] {
+      {"check of a list that is not the data file's",
+       [] {
          Files files = FullTopTen();
          files["BRT1.BLT"].replace(files["BRT1.BLT"].find("Player 3"), 8, "Player X");
          files["Users.Dat"].resize(11 * game::kRecordSize);  // PLAYER 12 has no record
          return files;
        },
-       {"check", "--repair"}, 1,
+       {"check", "--repair"},
+       1,
        {"Found: the top ten lists \"Player 12\", who has no roster record",
         "Found: the list files BRT1.BLT and BRT1G.BLT do not match BRT1.BUL",
         "Repaired: took the names without a record off the top ten"},
@@ -206,30 +310,45 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
          f["Users.Dat"].resize(11 * game::kRecordSize);
          PutTopTen(f, TwelvesList(12));
        }},
-      {"check of the error log", [] {
+      {"check of the error log",
+       [] {
          Files files = OnePlayer();
-         files["VANTRY.ERR"] = "Vantry: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n"
-                               "Vantry: ERROR #  57  ON 12-23-2026 AT 23:59:59\r\n";
+         files["VANTRY.ERR"] =
+             "Vantry: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n"
+             "Vantry: ERROR #  57  ON 12-23-2026 AT 23:59:59\r\n";
          return files;
        },
-       {"check", "--since", "2026-12-02"}, 1, {"VANTRY.ERR holds 1 error since 2026-12-02"},
+       {"check", "--since", "2026-12-02"},
+       1,
+       {"VANTRY.ERR holds 1 error since 2026-12-02"},
        Unchanged},
-      {"log", [] {
+      {"log",
+       [] {
          Files files;
-         files["VANTRY.ERR"] = "Vantry: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n"
-                               "Vantry: ERROR #  57  ON 12-23-2026 AT 23:59:59\r\n"
-                               "\x1b[2Jnot ours\r\n";
+         files["VANTRY.ERR"] =
+             "Vantry: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n"
+             "Vantry: ERROR #  57  ON 12-23-2026 AT 23:59:59\r\n"
+             "\x1b[2Jnot ours\r\n";
          return files;
        },
-       {"log"}, 0,
+       {"log"},
+       0,
        {"Date        Time      Error  Text              Where\n"
         "2026-12-01  09:00:00     53  File not found    line 0\n"
         "2026-12-23  23:59:59     57  Device I/O Error  end of call\n"
         "?                            \u2190[2Jnot ours\n"},
        Unchanged},
-      {"an unknown command", Empty, {"sing"}, 2, {"brawlton-sysop: unknown command \"sing\""},
+      {"an unknown command",
+       Empty,
+       {"sing"},
+       2,
+       {"brawlton-sysop: unknown command \"sing\""},
        Unchanged},
-      {"an unknown option", OnePlayer, {"players", "--colour"}, 2, {"unknown option --colour"},
+      {"an unknown option",
+       OnePlayer,
+       {"players", "--colour"},
+       2,
+       {"unknown option --colour"},
        Unchanged},
   };
   platform::sim::SimClock clock(kToday, kNow);
