@@ -37,11 +37,11 @@ std::string NewSeason(const platform::Clock& clock) {
   if (!fs::create_directory(folder)) {
     throw std::system_error(std::make_error_code(std::errc::file_exists), folder);
   }
-  {
-    game::Roster roster;  // the roster's lock
-    Keep(std::string(game::kRosterFile), folder);
-    fs::resize_file(std::string(game::kRosterFile), 0);
-  }
+  // Everything is kept before anything is emptied, so that a failure (a full disk) leaves the
+  // season running as it was. The roster's lock is held throughout, the top ten's inside it (no
+  // door ever waits for the roster while it holds the top ten's, so this cannot deadlock).
+  game::Roster roster;
+  Keep(std::string(game::kRosterFile), folder);
   RewriteTopTen(clock, [&](door::TopTenData& data) {
     // Inside the lock: the files kept are the ones the fresh list replaces.
     Keep(TopTenData(), folder);
@@ -49,6 +49,7 @@ std::string NewSeason(const platform::Clock& clock) {
     Keep(door::ColouredListName(data.list_name), folder);
     data.entries = door::TopTenList{};
   });
+  fs::resize_file(std::string(game::kRosterFile), 0);
   return folder;
 }
 

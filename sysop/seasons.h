@@ -6,7 +6,7 @@
 // rather than replaced: "Users.Dat" is its own lock, so a door waiting for it must find the same
 // file when its turn comes. A door in the middle of a call then finds its caller gone and
 // enrols him afresh, as on his first call. The top-ten files are archived and started afresh
-// under the kit's top-ten lock.
+// under the kit's top-ten lock, taken while the roster's is held; the roster is emptied last.
 #pragma once
 
 #include <filesystem>

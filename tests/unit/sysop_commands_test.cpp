@@ -85,7 +85,10 @@ Files TempFiles() {
 }
 
 void Write(const support::PlayFolder& folder, const Files& files) {
-  for (const auto& [name, bytes] : files) folder.WriteFile(name, bytes);
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories(folder.PathOf(name).parent_path());
+    folder.WriteFile(name, bytes);
+  }
 }
 
 // Every file under the folder but the top ten's lock file (created empty by whoever locks).
@@ -259,6 +262,13 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
          f["Users.Dat"] = "";
          PutTopTen(f, door::TopTenList{});
        }},
+      {"season new twice in a day",
+       [] {
+         Files files = FullTopTen();
+         files["season-2026-12-24/Users.Dat"] = "";
+         return files;
+       },
+       {"season", "new"}, 2, {"season-2026-12-24"}, Unchanged},
       {"check of a sound folder",
        FullTopTen,
        {"check"},
