@@ -6,8 +6,7 @@
 // exactly the gains of his calls, each long-name call its own record, each record the tool
 // touched what the tool wrote, and nothing else changed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "support/caller_script.h"
+#include "support/child_on_descriptor.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
@@ -92,21 +92,18 @@ void RunNode(const std::filesystem::path& folder, int node, SteadyClock::time_po
   }
 }
 
-// The real tool, as a sysop runs it; its exit code.
-int Sysop(const std::filesystem::path& folder, std::vector<std::string> args) {
-  args.insert(args.begin(), {BRAWLTON_SYSOP_BINARY, "--dir", folder.string()});
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+// The real tool, as a sysop runs it (in `folder`, its answer read and dropped); its exit code.
+int Sysop(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  int line[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) return -1;
+  support::ChildSpec spec;
+  spec.folder = folder;
+  spec.argv = {BRAWLTON_SYSOP_BINARY};
+  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+  spec.line_fd = line[1];
+  support::ChildOnDescriptor child(spec, line[0], line[1],
+                                   [](std::string_view) { return std::string(); });
+  return child.WaitExit(30).value_or(-1);
 }
 
 TEST(SysopBesideDoors, DeletionsCorrectionsAndRebuildsNeverTouchAPlayingWrestler) {
@@ -163,7 +160,10 @@ TEST(SysopBesideDoors, DeletionsCorrectionsAndRebuildsNeverTouchAPlayingWrestler
         }
         kept = sysop::ClearedRecord();
       }
-      if (Sysop(folder.path(), {"topten", "rebuild"}) != 0) sysop_problems.push_back("rebuild");
+      // From another folder, as a sysop's cron job runs it.
+      if (Sysop("/", {"--dir", folder.path().string(), "topten", "rebuild"}) != 0) {
+        sysop_problems.push_back("rebuild");
+      }
     }
   });
   for (std::thread& node : nodes) node.join();
