@@ -48,8 +48,14 @@ void CheckNames(const std::vector<Wrestler>& players, CheckReport& report) {
     if (records.size() < 2) continue;
     std::string list;
     for (std::int32_t number : records) list += (list.empty() ? "" : ", ") + std::to_string(number);
-    report.found.push_back("records " + list + " hold one name, " + Quoted(door::TrimRight(name)) +
-                           " (the door uses the first; delete the other with --record N)");
+    // A name that fills the field may be the first 25 characters of a longer one, whose caller
+    // is enrolled afresh on every call.
+    const bool full = door::TrimRight(name).size() == game::kNameWidth;
+    report.found.push_back(
+        "records " + list + " hold one name, " + Quoted(door::TrimRight(name)) +
+        (full ? " (a caller whose name is longer than 25 characters gets a record on every "
+                "call; delete the ones not wanted with --record N)"
+              : " (the door uses the first; delete the other with --record N)"));
   }
 }
 
