@@ -37,15 +37,9 @@ Role RoleOf(int node) {
   return node <= 4 ? Role::kHeavy : node <= 8 ? Role::kTrainee : Role::kLongName;
 }
 std::string CallerName(int node) {
-  switch (RoleOf(node)) {
-    case Role::kHeavy:
-      return "Heavy Node " + std::to_string(node);
-    case Role::kTrainee:
-      return "Trainee Node " + std::to_string(node);
-    case Role::kLongName:
-      break;
-  }
-  return "Bartholomew Fitzgerald Moore of Node " + std::to_string(node);
+  static constexpr const char* kNames[] = {"Heavy Node ", "Trainee Node ",
+                                           "Bartholomew Fitzgerald Moore of Node "};
+  return kNames[static_cast<int>(RoleOf(node))] + std::to_string(node);
 }
 std::int16_t StartScore(int node) { return static_cast<std::int16_t>(10 * node); }
 std::string BystanderName(int k) { return "Bystander " + std::to_string(k); }
