@@ -35,8 +35,10 @@ struct Parsed {
   bool Has(const std::string& name) const { return options.count(name) != 0; }
 };
 
+// `missing` says what the words lack when there are fewer than `min_words`.
 Parsed Parse(const std::vector<std::string>& args, const std::set<std::string>& flags,
-             const std::set<std::string>& valued, std::size_t min_words, std::size_t max_words) {
+             const std::set<std::string>& valued, std::size_t min_words, std::size_t max_words,
+             const char* missing = "the wrestler's name is missing") {
   Parsed parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -53,7 +55,7 @@ Parsed Parse(const std::vector<std::string>& args, const std::set<std::string>& 
       parsed.words.push_back(arg);
     }
   }
-  if (parsed.words.size() < min_words) throw UsageError{"too few words"};
+  if (parsed.words.size() < min_words) throw UsageError{missing};
   if (parsed.words.size() > max_words)
     throw UsageError{"unexpected \"" + parsed.words.back() + "\""};
   return parsed;
@@ -332,7 +334,7 @@ int TopTen(const std::vector<std::string>& args, Terminal& t, const platform::Cl
 }
 
 int Seasons(const std::vector<std::string>& args, Terminal& t, const platform::Clock& clock) {
-  Parsed parsed = Parse(args, {}, {}, 1, 1);
+  Parsed parsed = Parse(args, {}, {}, 1, 1, "season takes new or list");
   if (parsed.words[0] == "new") {
     std::string folder = NewSeason(clock);
     t.out << "The last season is kept in " << folder << "/; a new one has begun.\n";
