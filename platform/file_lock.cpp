@@ -1,5 +1,5 @@
 // The lock and the atomic replacement of file_lock.h, on POSIX calls: fcntl open-file-description
-// locks, and write-fsync-rename-fsync for the replacement.
+// locks, and write-fsync-rename-fsync for the replacement, staged and committed apart.
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
@@ -88,33 +88,72 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+StagedFile::StagedFile(const std::string& path, std::string_view bytes) : path_(path) {
   static std::atomic<unsigned> serial{0};
-  std::string temp;
   int descriptor = -1;
   // A fresh name in the same folder, so that the rename stays on one file system.
   for (int attempt = 0; descriptor < 0; ++attempt) {
-    temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
-    descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && (errno != EEXIST || attempt > 100)) ThrowErrno("create " + temp);
+    temp_ = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+    descriptor = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && (errno != EEXIST || attempt > 100)) ThrowErrno("create " + temp_);
   }
   try {
     struct stat old_file {};
     if (::stat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-      if (::fchmod(descriptor, old_file.st_mode & 07777) != 0) ThrowErrno("chmod " + temp);
+      if (::fchmod(descriptor, old_file.st_mode & 07777) != 0) ThrowErrno("chmod " + temp_);
     }
-    WriteAll(descriptor, bytes, temp);
-    if (::fsync(descriptor) != 0) ThrowErrno("fsync " + temp);
+    WriteAll(descriptor, bytes, temp_);
+    if (::fsync(descriptor) != 0) ThrowErrno("fsync " + temp_);
     int closed = ::close(descriptor);
     descriptor = -1;
-    if (closed != 0) ThrowErrno("close " + temp);
-    if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno("rename " + temp);
+    if (closed != 0) ThrowErrno("close " + temp_);
   } catch (...) {
     if (descriptor >= 0) ::close(descriptor);
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     throw;
   }
-  SyncFolder(FolderOf(path));
+}
+
+StagedFile::~StagedFile() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void StagedFile::Commit() {
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) ThrowErrno("rename " + temp_);
+  temp_.clear();
+  SyncFolder(FolderOf(path_));
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+  StagedFile(path, bytes).Commit();
+}
+
+void RemoveStagedLeftovers(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string prefix = target.filename().string() + ".";
+  const std::string suffix = ".tmp";
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  std::error_code error;
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    std::string_view middle(name);
+    middle = middle.substr(prefix.size(), middle.size() - prefix.size() - suffix.size());
+    std::size_t dot = middle.find('.');
+    if (dot == std::string_view::npos || !digits(middle.substr(0, dot)) ||
+        !digits(middle.substr(dot + 1))) {
+      continue;
+    }
+    std::error_code ignored;  // one that cannot go now is tried again by the next holder
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 }  // namespace platform

@@ -41,4 +41,28 @@ class FileLock {
 // gets the usual ones (0666 less the umask). Concurrent writers must hold a lock of their own.
 void ReplaceFile(const std::string& path, std::string_view bytes);
 
+// ReplaceFile in its two halves, for files that change together: each new file is written and
+// flushed beside its path first ("<path>.<pid>.<n>.tmp"), and only then are they renamed into
+// place, in the order the caller chooses. A staged file that is never committed is removed
+// again; one left behind by a killed process is removed by RemoveStagedLeftovers.
+class StagedFile {
+ public:
+  StagedFile(const std::string& path, std::string_view bytes);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Renames the new file over the path and flushes the folder.
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temp_;  // empty once committed
+};
+
+// Removes the staged files of `path` ("<path>.<digits>.<digits>.tmp") that a process killed
+// before its commit left behind. Only safe under the lock that every writer of `path` holds:
+// then no staged file of `path` can belong to a live process.
+void RemoveStagedLeftovers(const std::string& path);
+
 }  // namespace platform

@@ -112,6 +112,10 @@ std::string EndCallLogLine(std::int16_t error_number) {
   return "Vantry: ERROR # " + NumberText(error_number) + " ON " + DateText() + " AT " + TimeText();
 }
 
+void AppendErrorLogNote(std::string_view note) {
+  AppendToErrorLog("Vantry: " + std::string(note) + " ON " + DateText() + " AT " + TimeText());
+}
+
 void EndCall(std::string_view show_thanks) {
   if (UpperCase(show_thanks) == "Y") {
     NewLines(2);

@@ -15,15 +15,11 @@
 
 #include "door/vantry/kit.h"
 #include "platform/file_lock.h"
+#include "platform/plain_file.h"
 
 namespace door {
 
 namespace {
-
-// Anything past this much of a text file is treated as absent.
-constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
-// Anything past this much of a binary file is treated as absent.
-constexpr std::size_t kMaxBinaryBytes = std::size_t{64} << 20;
 
 constexpr std::int16_t kFileNotFound = 53;
 constexpr std::int16_t kDeviceIoError = 57;
@@ -58,10 +54,8 @@ std::int16_t OpenFault(const std::string& path, int error) {
 
 File Open(const std::string& path, const char* mode) {
   if (path.empty()) Fail(kFileNotFound);
-  // A directory opens on Linux but is no file; DOS calls this an access error.
-  if (IsDirectory(path)) Fail(kPathFileAccessError);
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), mode);
+  std::FILE* file = platform::OpenPlainFile(path, mode);
   if (file == nullptr) Fail(OpenFault(path, errno));
   return File(file);
 }
@@ -113,8 +107,8 @@ std::int16_t ErrorNumberFromErrno(int error) {
   }
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  std::vector<std::uint8_t> bytes = ReadUpTo(path, kMaxTextBytes);
+std::vector<std::string> ReadTextLines(const std::string& path, std::size_t max_bytes) {
+  std::vector<std::uint8_t> bytes = ReadUpTo(path, max_bytes);
   // A DOS editor's end-of-file mark is no text.
   if (!bytes.empty() && bytes.back() == 0x1A) bytes.pop_back();
   std::vector<std::string> lines;
@@ -137,8 +131,8 @@ const std::string& LineAt(const std::vector<std::string>& lines, std::size_t num
   return lines[number - 1];
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  return ReadUpTo(path, kMaxBinaryBytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& path, std::size_t max_bytes) {
+  return ReadUpTo(path, max_bytes);
 }
 
 long long FileSize(const std::string& path) {
@@ -155,8 +149,9 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
   std::string bytes;
   for (const std::string& line : lines) bytes.append(line).append("\r\n");
   // A plain file is replaced whole, so that a door killed while writing it, or one that finds
-  // the disk full, leaves the old file rather than part of the new one. Devices and links are
-  // written through, and so is a file in a folder where the door may not create one.
+  // the disk full, leaves the old file rather than part of the new one. A link to a plain file
+  // is written through, and so is a file in a folder where the door may not create one; Open
+  // refuses anything else.
   std::error_code error;
   std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
   if (!path.empty() && (type == std::filesystem::file_type::regular ||

@@ -54,7 +54,7 @@ void ShowTextFile(std::string& file_name) {
   }
   ClearScreen();
   int count = 1;
-  std::vector<std::string> lines = ReadTextLines(file_name);
+  std::vector<std::string> lines = ReadTextLines(file_name, kMaxShownBytes);
   for (const std::string& line : lines) {
     CheckPoint();
     if (IsAnsiLine(line)) {

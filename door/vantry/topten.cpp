@@ -1,22 +1,12 @@
-// The top-ten list: the data file's reader, the merge of a caller's score, the plain and
-// coloured list lines, and the two kit operations on them, UpdateTopTen and OfferTopTen.
-//
-// Several nodes may play at once in one folder. UpdateTopTen therefore holds the lock file
-// "<door_id>.LCK" from reading the data file until all three files are written, and replaces
-// each file whole (temporary file, flush, rename) so that OfferTopTen and the champion screen of
-// another node read either the old or the new list, never half of one. No check point runs
-// while the lock is held: a sysop's chat or shell must not keep the other nodes waiting.
+// The pure parts of the top-ten list: the data file's reader and its faults, the merge of a
+// caller's score, the G rule, and the plain and coloured list lines.
 #include "door/vantry/topten.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <system_error>
 
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
-#include "platform/file_lock.h"
 
 namespace door {
 namespace {
@@ -46,16 +36,6 @@ void Append(std::string& file, std::string_view line) {
   file += kCrLf;
 }
 
-// The platform's file errors as the kit's run-time errors.
-template <typename Action>
-void AsRuntimeFault(Action action) {
-  try {
-    action();
-  } catch (const std::system_error& error) {
-    throw RuntimeFault{ErrorNumberFromErrno(error.code().value()), 0};
-  }
-}
-
 }  // namespace
 
 std::string TopTenDataName(std::string_view door_id) { return Trim(door_id) + ".BUL"; }
@@ -78,6 +58,19 @@ TopTenData ParseTopTenData(const std::vector<std::string>& lines) {
     data.entries[place - 1] = ParseTopTenEntry(LineAt(lines, static_cast<std::size_t>(place) + 1));
   }
   return data;
+}
+
+std::string TopTenDataFault(const std::vector<std::string>& lines) {
+  if (lines.size() < 1 + kTopTenPlaces) return "has fewer than 11 lines";
+  if (Trim(lines[0]).empty()) return "names no list file on line 1";
+  for (std::size_t number = 1; number <= 1 + kTopTenPlaces; ++number) {
+    for (char c : lines[number - 1]) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) {
+        return "has a control character on line " + std::to_string(number);
+      }
+    }
+  }
+  return "";
 }
 
 std::vector<std::string> FreshTopTenLines(std::string_view door_id) {
@@ -105,12 +98,17 @@ bool MergeTopTen(TopTenList& list, double score, std::string_view user_name) {
 }
 
 std::string ColouredListName(std::string_view plain_name) {
-  std::size_t dot = plain_name.find('.');
+  std::size_t slash = plain_name.rfind('/');
+  std::string_view folder = slash == std::string_view::npos ? "" : plain_name.substr(0, slash + 1);
+  std::string_view name = plain_name.substr(folder.size());
+  std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) {
-    return std::string(plain_name.substr(0, plain_name.size() < 8 ? plain_name.size() : 7)) + "G";
+    return std::string(folder) + std::string(name.substr(0, name.size() < 8 ? name.size() : 7)) +
+           "G";
   }
   std::size_t stem = dot < 8 ? dot : 7;
-  return std::string(plain_name.substr(0, stem)) + "G" + std::string(plain_name.substr(dot));
+  return std::string(folder) + std::string(name.substr(0, stem)) + "G" +
+         std::string(name.substr(dot));
 }
 
 std::string ScoreField(double score) {
@@ -178,71 +176,17 @@ TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
   return files;
 }
 
-void UpdateTopTen(double score) {
-  // No check point before the update: a match just won has already added to the roster, and a
-  // caller who hangs up on the win screen must still find that score on the list.
-  std::string data_name = TopTenDataName(state.door_id);
-  AsRuntimeFault([&] {
-    platform::FileLock lock(TopTenLockName(state.door_id));
-    // A missing data file, or one too short to be a list, is started afresh; the rewrite
-    // below replaces it, so no reader ever finds it deleted.
-    std::vector<std::string> lines =
-        FileSize(data_name) < 10 ? FreshTopTenLines(state.door_id) : ReadTextLines(data_name);
-    TopTenData data = ParseTopTenData(lines);
-    state.top_ten_list_name = data.list_name;
-    MergeTopTen(data.entries, score, state.user_name);
-    platform::TimeOfDay now = kit.io.clock->Now();
-    platform::CalendarDate today = kit.io.clock->Today();
-    TopTenFiles files = RenderTopTen(data, state.program_title, today, now);
-    platform::ReplaceFile(data.list_name, files.plain);
-    platform::ReplaceFile(data_name, files.data);
-    platform::ReplaceFile(ColouredListName(data.list_name), files.coloured);
-  });
-  CheckPoint();
-}
-
-void OfferTopTen() {
-  ClearScreen();
-  Print("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0, 11, 1, 0,
-        0, 0);
-  GetInput(1, 0);
-  if (UpperCase(state.input_text) == "N") return;
-
-  std::string data_name = TopTenDataName(state.door_id);
-  if (FileMissing(data_name) == 0) {
-    bool damaged = false;
-    AsRuntimeFault([&] {
-      // Under the lock, so that a damaged file is not deleted just as another node
-      // replaces it with a good one.
-      platform::FileLock lock(TopTenLockName(state.door_id));
-      long long size = FileSize(data_name);
-      if (size < 0) return;  // gone meanwhile: keep the name of this call's last update
-      if (size < 10) {
-        damaged = true;
-        if (std::remove(data_name.c_str()) != 0) {
-          throw RuntimeFault{ErrorNumberFromErrno(errno), 0};
-        }
-        return;
-      }
-      state.top_ten_list_name = LineAt(ReadTextLines(data_name), 1);
-    });
-    if (damaged) {
-      NewLines(2);
-      Print("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
-      PressEnter();
-      return;
-    }
+bool ListShowsRendered(const std::vector<std::string>& lines, std::string_view rendered) {
+  std::size_t number = 0;
+  while (!rendered.empty()) {
+    std::size_t end = rendered.find(kCrLf);
+    std::string_view line = rendered.substr(0, end);
+    rendered.remove_prefix(end == std::string_view::npos ? rendered.size() : end + kCrLf.size());
+    ++number;
+    if (number > lines.size()) return false;
+    if (number != 2 && lines[number - 1] != line) return false;  // line 2: the update line
   }
-
-  ClearScreen();
-  // The colours of the coloured list file: title, update line, rules, first place, the rest.
-  static constexpr std::array<int, 14> kLineColours{15, 10, 14, 12, 11, 11, 11,
-                                                    11, 11, 11, 11, 11, 11, 14};
-  std::vector<std::string> lines = ReadTextLines(state.top_ten_list_name);
-  for (std::size_t number = 1; number <= kLineColours.size(); ++number) {
-    Print(LineAt(lines, number), kLineColours[number - 1], 0, 0, 0, 0, 0, 1, 0, 0);
-  }
-  PressEnter();
+  return number == lines.size();
 }
 
 }  // namespace door

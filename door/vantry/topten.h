@@ -1,7 +1,7 @@
 // The top-ten list of the game's best scores: its entries, the data file that keeps them
 // ("BRT1.BUL"), the plain and the coloured list files made from them, and the merge of a
 // caller's score. These are the pure parts behind UpdateTopTen and OfferTopTen (vantry.h);
-// they touch no file and no screen.
+// they touch no file and no screen (topten_files.cpp does).
 //
 // Data file: line 1 names the plain list file, lines 2 to 11 are entries 1 to 10 as
 // "score,name". Every file is text with CR LF line ends.
@@ -43,6 +43,10 @@ TopTenEntry ParseTopTenEntry(std::string_view line);
 // Line 1 and entries 1 to 10 from the lines of a data file; later lines are ignored. Throws
 // RuntimeFault 62 when there are fewer than 11 lines.
 TopTenData ParseTopTenData(const std::vector<std::string>& lines);
+// Why the lines of a data file are no list the kit can use, or "" when they are one: fewer
+// than 11 lines, no list file name on line 1, or a control character (codes 0-31 and 127) on
+// lines 1 to 11, which the kit never writes and which must never reach a caller's screen.
+std::string TopTenDataFault(const std::vector<std::string>& lines);
 // The lines of a data file as the kit creates it: `door_id` + ".BLT" and ten "0,NO NAME".
 std::vector<std::string> FreshTopTenLines(std::string_view door_id);
 
@@ -51,7 +55,9 @@ std::vector<std::string> FreshTopTenLines(std::string_view door_id);
 // is the place that the moves free, otherwise the tenth. Returns whether the list changed.
 bool MergeTopTen(TopTenList& list, double score, std::string_view user_name);
 
-// The coloured list file's name from the plain one's ("BRT1.BLT" -> "BRT1G.BLT").
+// The coloured list file's name from the plain one's ("BRT1.BLT" -> "BRT1G.BLT"). The name
+// may be a path: only its file-name part, after the last "/", is cut and marked, so the
+// coloured file lies beside the plain one ("/srv/x/list.txt" -> "/srv/x/listG.txt").
 std::string ColouredListName(std::string_view plain_name);
 // A score in four places, right-aligned; one of more than four characters is written whole
 // with "%" in front ("%10000").
@@ -78,5 +84,8 @@ struct TopTenFiles {
 };
 TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
                          const platform::CalendarDate& date, const platform::TimeOfDay& time);
+// Whether the lines of a list file as read show what `rendered` (that list file as
+// RenderTopTen makes it) shows, the update line aside: no line missing, none added, none other.
+bool ListShowsRendered(const std::vector<std::string>& lines, std::string_view rendered);
 
 }  // namespace door

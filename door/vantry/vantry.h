@@ -56,6 +56,9 @@ std::string EndCallLogLine(std::int16_t error_number);
 // One plain line saying how the call that ended with `exit_code` ended: normally, the error
 // and its VANTRY.ERR line, or why it did not start. Printable ASCII only, no line end.
 std::string EndOfCallLine(int exit_code);
+// Notes in VANTRY.ERR, dated now, something the door mended on its own while the call goes on
+// ("Vantry: " + `note` + " ON MM-DD-YYYY AT HH:MM:SS"). A log it cannot write is left alone.
+void AppendErrorLogNote(std::string_view note);
 
 // Call guards (guards.cpp).
 [[noreturn]] void CarrierLost();
@@ -69,9 +72,13 @@ void ToggleHelpPage();
 // else changes, and nothing is drawn while the local display is off.
 void ShowStatusNotice(std::string_view text);
 
-// Top-ten list and text files (topten.cpp, textfile.cpp).
+// Top-ten list and text files (topten_files.cpp, textfile.cpp).
 void UpdateTopTen(double score);
 void OfferTopTen();
+// Makes the three top-ten files whole and consistent, as the champion screen needs them at the
+// start of a call: a missing list is started, and what a killed update or a damaged file left
+// is healed as UpdateTopTen heals it.
+void CheckTopTen();
 void ShowTextFile(std::string& file_name);
 
 }  // namespace door

@@ -56,10 +56,10 @@ std::string ChampionName(std::string_view data_file) {
 
 void ShowChampion() {
   std::string path(kTopTenDataFile);
-  // A fresh play folder has no list before its first match: start it as the first match
-  // would. A score of 0 places no one; the data file and both list files are written.
-  if (door::FileMissing(path) != 0) door::UpdateTopTen(0);
-  std::vector<std::uint8_t> bytes = door::ReadBytes(path);
+  // A fresh play folder has no list before its first match: the kit starts it (and heals one
+  // that a killed update or a damaged file left).
+  door::CheckTopTen();
+  std::vector<std::uint8_t> bytes = door::ReadBytes(path, door::kMaxShownBytes);
   std::string name =
       ChampionName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   door::ClearScreen();

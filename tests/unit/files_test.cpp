@@ -2,7 +2,10 @@
 // kit's error numbers for failed accesses, and files written with CR LF, in place and appended.
 #include "door/vantry/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,10 +92,58 @@ TEST_F(Files, PermissionDenied) {
   EXPECT_EQ(FaultOf([&] { door::ReadTextLines(Path("locked")); }), 70);
 }
 
-TEST_F(Files, AFullDiskIsADeviceError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(FaultOf([] { door::WriteTextLines("/dev/full", {"x"}); }), 57);
-  EXPECT_EQ(FaultOf([] { door::AppendTextLine("/dev/full", "x"); }), 57);
+// A FIFO, a device or a folder where a file is expected is refused as an access error: nothing
+// is read from it or written through it, and the door never waits in open(). Each access runs
+// in a child process that must be done within a bounded wait, so a blocking open fails the test
+// instead of hanging it.
+TEST_F(Files, WhatIsNoPlainFileIsRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder"));
+  std::filesystem::create_symlink("/dev/urandom", Path("random_link"));
+  std::filesystem::create_symlink(Path("fifo"), Path("fifo_link"));
+  const std::vector<std::string> paths = {Path("fifo"), Path("fifo_link"), "/dev/urandom",
+                                          Path("random_link"), "/dev/full", Path("folder")};
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> accesses = {
+      {"ReadTextLines", [](const std::string& path) { door::ReadTextLines(path); }},
+      {"ReadBytes", [](const std::string& path) { door::ReadBytes(path); }},
+      {"WriteTextLines", [](const std::string& path) { door::WriteTextLines(path, {"x"}); }},
+      {"WriteBytesAt", [](const std::string& path) { door::WriteBytesAt(path, 0, {1}); }},
+      {"AppendTextLine", [](const std::string& path) { door::AppendTextLine(path, "x"); }},
+  };
+  for (const std::string& path : paths) {
+    for (const auto& [name, access] : accesses) {
+      SCOPED_TRACE(std::string(name) + " on " + path);
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::int16_t fault = 0;
+        try {
+          access(path);
+        } catch (const door::RuntimeFault& error) {
+          fault = error.error_number;
+        }
+        ::_exit(fault == 75 ? 0 : 1);
+      }
+      int status = -1;
+      for (int waited = 0; waited < 500 && ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
+        ::usleep(10'000);
+      }
+      if (status == -1) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ADD_FAILURE() << "still waiting after 5 s";
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused with 75";
+      }
+    }
+  }
+  // Nothing was written through the FIFO: a reader finds it empty.
+  int reader = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
 }
 
 TEST_F(Files, FileSizeOfFilesOnly) {

@@ -12,10 +12,12 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "door/vantry/kit.h"
 #include "door/vantry/state.h"
 #include "door/vantry/vantry.h"
+#include "support/shared_files.h"
 
 namespace door {
 namespace {
@@ -153,6 +155,11 @@ TEST(TopTenNames, GRule) {
       {"ABCDEFG.X", "ABCDEFGG.X"},
       {".BLT", "G.BLT"},
       {"A.B.C", "AG.B.C"},
+      // A path: the rule cuts and marks its file-name part only.
+      {"/srv/x/list.txt", "/srv/x/listG.txt"},
+      {"/srv/x.y/TOPSCORES", "/srv/x.y/TOPSCORG"},
+      {"../lists/TOPSCORES.LST", "../lists/TOPSCORG.LST"},
+      {"a.long.folder/B.BLT", "a.long.folder/BG.BLT"},
   };
   for (const auto& [plain, coloured] : cases) EXPECT_EQ(ColouredListName(plain), coloured) << plain;
   EXPECT_EQ(TopTenDataName(" BRT1 "), "BRT1.BUL");
@@ -226,6 +233,9 @@ class UpdateTopTenTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  static void WriteTopTenFiles(const TopTenList& entries) { support::WriteTopTen(".", entries); }
+  static TopTenList ReadTopTen() { return support::ReadTopTen("."); }
+
   FixedClock clock_;
   NoKeys keys_;
   fs::path dir_, old_dir_;
@@ -282,20 +292,113 @@ TEST_F(UpdateTopTenTest, ALossRewritesOnlyTheUpdateLine) {
   EXPECT_EQ(Slurp("BRT1.BLT"), expected);
 }
 
-TEST_F(UpdateTopTenTest, ADamagedDataFileIsStartedAfresh) {
-  Put("BRT1.BUL", "BRT1.BLT\r\n");  // 10 bytes: kept, but only one line
-  try {
-    UpdateTopTen(1500);
-    ADD_FAILURE() << "a one-line data file was accepted";
-  } catch (const RuntimeFault& fault) {
-    EXPECT_EQ(fault.error_number, 62);
+// What a killed update, a sysop or a damaged disk may leave of the three files, and what the
+// next look at them makes of it: the champion screen's CheckTopTen at the start of every call,
+// and UpdateTopTen (a loss, which changes no entry). Either way the three files agree again,
+// hold the list the data file held or a fresh one, and no staged file of theirs remains.
+TEST_F(UpdateTopTenTest, DamagedFilesHeal) {
+  const TopTenList good = ListOf({{4000, "Ann"}, {3000, "Bob"}});
+  const TopTenList fresh{};
+  auto rendered = [](const TopTenList& entries) {
+    TopTenData data{"BRT1.BLT", entries};
+    return RenderTopTen(data, "Brawlton", {1993, 12, 1}, {8, 0, 0, 0});
+  };
+  std::string garbage;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245 + 12345;
+    garbage += static_cast<char>(seed >> 24);
   }
-  EXPECT_EQ(Slurp("BRT1.BUL"), "BRT1.BLT\r\n");  // untouched by the failed update
-  EXPECT_FALSE(fs::exists("BRT1.BLT"));
+  std::string good_data = rendered(good).data;
+  auto with_line = [&](std::size_t number, const std::string& line) {
+    std::string data;
+    std::istringstream lines(good_data);
+    std::size_t at = 0;
+    for (std::string text; std::getline(lines, text);) {
+      data += (++at == number ? line : text.substr(0, text.size() - 1)) + "\r\n";
+    }
+    return data;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    bool kept_aside;  // the data file moved aside, a note in VANTRY.ERR, a fresh list
+    const TopTenList& after;
+  };
+  const Case cases[] = {
+      {"no data file", [] { fs::remove("BRT1.BUL"); }, false, fresh},
+      {"a data file of 9 bytes", [] { Put("BRT1.BUL", "BRT1.BLT\r"); }, false, fresh},
+      {"a data file of one line", [] { Put("BRT1.BUL", "BRT1.BLT\r\n 1 ,X\r\n"); }, true, fresh},
+      {"an empty list name", [&] { Put("BRT1.BUL", with_line(1, "")); }, true, fresh},
+      {"a blank list name", [&] { Put("BRT1.BUL", with_line(1, "   ")); }, true, fresh},
+      {"garbage", [&] { Put("BRT1.BUL", garbage); }, true, fresh},
+      {"ESC in a name", [&] { Put("BRT1.BUL", with_line(3, " 3000 ,\x1b[2JBob")); }, true, fresh},
+      {"a data file past 64 KiB",
+       [&] { Put("BRT1.BUL", std::string(70 * 1024, 'L') + good_data); }, true, fresh},
+      {"no plain list", [] { fs::remove("BRT1.BLT"); }, false, good},
+      {"no coloured list", [] { fs::remove("BRT1G.BLT"); }, false, good},
+      {"both lists of an older update (killed after the data file's rename)",
+       [&] {
+         Put("BRT1.BLT", rendered(ListOf({{3000, "Bob"}})).plain);
+         Put("BRT1G.BLT", rendered(ListOf({{3000, "Bob"}})).coloured);
+       },
+       false, good},
+      {"the coloured list of an older update (killed between the lists' renames)",
+       [&] { Put("BRT1G.BLT", rendered(ListOf({{3000, "Bob"}})).coloured); }, false, good},
+      {"a plain list cut short", [] { Put("BRT1.BLT", Slurp("BRT1.BLT").substr(0, 300)); }, false,
+       good},
+      {"staged files of a killed update",
+       [] {
+         Put("BRT1.BUL.999.0.tmp", "new data");
+         Put("BRT1.BLT.999.1.tmp", "new list");
+         Put("BRT1G.BLT.999.2.tmp", "");
+       },
+       false, good},
+  };
+  for (bool by_update : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (by_update ? ", by UpdateTopTen" : ", by CheckTopTen"));
+      for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+      WriteTopTenFiles(good);
+      Put("DOOR.SYS.999.3.tmp", "another writer's");  // not a top-ten file: stays
+      c.damage();
+      const std::string damaged = Slurp("BRT1.BUL");
+      if (by_update) {
+        UpdateTopTen(0);
+      } else {
+        CheckTopTen();
+      }
+      EXPECT_EQ(support::TopTenProblems("."), "");
+      EXPECT_EQ(support::ReadTopTen("."), c.after);
+      EXPECT_EQ(state.top_ten_list_name, "BRT1.BLT");
+      std::set<std::string> names;
+      for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+      std::set<std::string> expected = {"BRT1.BLT", "BRT1.BUL", "BRT1.LCK", "BRT1G.BLT",
+                                        "DOOR.SYS.999.3.tmp"};
+      if (c.kept_aside) {
+        expected.insert({"BRT1.BUL.19931224-100530", "VANTRY.ERR"});
+        EXPECT_EQ(Slurp("BRT1.BUL.19931224-100530"), damaged);
+        const std::string note = Slurp("VANTRY.ERR");
+        EXPECT_EQ(note.rfind("Vantry: BRT1.BUL ", 0), 0u) << note;
+        EXPECT_NE(note.find("; kept as BRT1.BUL.19931224-100530, a fresh list started ON "
+                            "12-24-1993 AT 10:05:30\r\n"),
+                  std::string::npos)
+            << note;
+      }
+      EXPECT_EQ(names, expected);
+    }
+  }
+}
 
-  Put("BRT1.BUL", "XXXX.BLT\r");  // 9 bytes: damaged
+// A second damaged file in the same second is kept beside the first, not over it.
+TEST_F(UpdateTopTenTest, DamagedFilesAreKeptApart) {
+  Put("BRT1.BUL", "first damaged file\r\n");
+  CheckTopTen();
+  Put("BRT1.BUL", "second damaged file\r\n");
   UpdateTopTen(1500);
-  EXPECT_EQ(Slurp("BRT1.BUL").substr(0, 29), "BRT1.BLT\r\n 1500 ,John Smith\r\n");
+  EXPECT_EQ(Slurp("BRT1.BUL.19931224-100530"), "first damaged file\r\n");
+  EXPECT_EQ(Slurp("BRT1.BUL.19931224-100530-2"), "second damaged file\r\n");
+  EXPECT_EQ(ReadTopTen()[0], (TopTenEntry{1500, "John Smith"}));
 }
 
 TEST_F(UpdateTopTenTest, TheFirstLineNamesTheListFiles) {
@@ -311,6 +414,18 @@ TEST_F(UpdateTopTenTest, TheFirstLineNamesTheListFiles) {
   std::string expected = "TOPTEN.BLT\r\n 4000 ,Ann\r\n 2000 ,John Smith\r\n";
   for (int i = 0; i < 8; ++i) expected += " 0 ,NO NAME\r\n";
   EXPECT_EQ(Slurp("BRT1.BUL"), expected);
+
+  // A list in another folder: the coloured list lies beside it.
+  fs::create_directory("lists.d");
+  Put("BRT1.BUL", "lists.d/top.txt" + expected.substr(expected.find("\r\n")));
+  UpdateTopTen(3000);
+  EXPECT_NE(Slurp("lists.d/top.txt").find(" 2. John Smith"), std::string::npos);
+  EXPECT_NE(Slurp("lists.d/topG.txt").find(" 2. John Smith"), std::string::npos);
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path());
+  EXPECT_EQ(names, (std::set<std::string>{"./BRT1.BUL", "./BRT1.LCK", "./TOPTEN.BLT",
+                                          "./TOPTENG.BLT", "./lists.d", "./lists.d/top.txt",
+                                          "./lists.d/topG.txt"}));
 }
 
 // Two nodes updating at once: every score that belongs in the list ends up in it.

@@ -1,0 +1,19 @@
+// Opening the files the door reads and writes by name (the configuration, the drop files, the
+// top-ten lists, the text files it shows, the error log): only a plain file is opened, and
+// opening never blocks. A FIFO, a device or a folder at the path is refused before a byte is
+// read from it or written to it, so that a FIFO cannot hold the door in open() and a device
+// such as /dev/urandom is never taken for a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Opens `path` with the stdio `mode` ("rb", "r+b", "wb" or "ab"; "wb" and "ab" create a
+// missing file, "wb" empties a plain one) when it names a plain file, following symbolic
+// links. Returns nullptr with errno set when it cannot: EISDIR for a folder, ENODEV for a
+// FIFO, socket or device, else the errno of the failed call.
+std::FILE* OpenPlainFile(const std::string& path, const char* mode);
+
+}  // namespace platform
