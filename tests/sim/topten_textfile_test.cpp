@@ -1,14 +1,17 @@
 // Paging a text file and offering the top-ten list, as the caller sees them in a whole call.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "door/vantry/state.h"
 #include "door/vantry/vantry.h"
+#include "support/shared_files.h"
 #include "support/sim_call.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using support::SimCall;
 
 // Starts the door for a remote ANSI caller, runs `body`, ends the call without the farewell.
@@ -102,6 +105,18 @@ TEST(ShowTextFileCall, AnsiLinesEndingInASequenceGetNoLineEndAndNoPage) {
   EXPECT_EQ(call.sim.console.RowText(2).substr(4, 7), "counted");
 }
 
+// A paged file is read to 64 KiB at most; what lies past that is never sent.
+TEST(ShowTextFileCall, AHugeFileIsReadTo64KiB) {
+  SimCall call;
+  call.folder.WriteCall();
+  call.folder.WriteFile("HUGE.ANS", "\x1b[0m" + std::string(100 * 1024, 'x') + "\r\nPAST THE BOUND\r\n");
+  call.When("Press", "\r");
+  EXPECT_EQ(call.Run(Door(Show("HUGE.ANS"))), door::kExitNormal);
+  const std::string& sent = call.sim.line.sent();
+  EXPECT_EQ(sent.find("PAST THE BOUND"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[0m" + std::string(64 * 1024 - 4, 'x') + '\0'), std::string::npos);
+}
+
 TEST(ShowTextFileCall, MissingAndEmptyFiles) {
   SimCall call;
   call.folder.WriteCall();
@@ -155,6 +170,48 @@ TEST_F(OfferTopTenCall, NoShowsNothing) {
   call.When("[Y/n] >", "n");
   call.Run(Door([] { door::OfferTopTen(); }));
   EXPECT_EQ(call.sim.line.sent().find("Top Ten Scores"), std::string::npos);
+}
+
+// A list that cannot be read heals and is shown, and the call goes on: a missing list file is
+// written anew from the data file; a data file that is no list is kept aside, noted in
+// VANTRY.ERR, and a fresh list is shown.
+TEST(OfferTopTenHeal, AListThatCannotBeReadHealsAndIsShown) {
+  struct Case {
+    const char* what;
+    std::function<void(const support::PlayFolder&)> damage;
+    const char* first_place;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"no plain list", [](const support::PlayFolder& f) { fs::remove(f.PathOf("BRT1.BLT")); },
+       " 1. Ann", false},
+      {"garbage for a data file",
+       [](const support::PlayFolder& f) { f.WriteFile("BRT1.BUL", "\x01\xfe garbage of more than ten bytes"); },
+       " 1. NO NAME", true},
+      {"an empty list name",
+       [](const support::PlayFolder& f) {
+         std::string data = f.ReadFile("BRT1.BUL");
+         f.WriteFile("BRT1.BUL", data.substr(data.find("\r\n")));
+       },
+       " 1. NO NAME", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimCall offer;
+    offer.folder.WriteCall();
+    support::WriteTopTen(offer.folder.path(), {{{4000, "Ann"}}});
+    c.damage(offer.folder);
+    std::string shown;
+    offer.When("[Y/n] >", "\r").DoWhen("Press", [&] {
+      shown = offer.caller.Text(4, 11, 11);
+      offer.sim.line.Inject("\r");
+    });
+    EXPECT_EQ(offer.Run(Door([] { door::OfferTopTen(); })), door::kExitNormal);
+    EXPECT_EQ(shown.substr(0, std::string(c.first_place).size()), c.first_place);
+    EXPECT_EQ(support::TopTenProblems(offer.folder.path()), "");
+    EXPECT_EQ(offer.folder.ReadFile("VANTRY.ERR").find("Vantry: BRT1.BUL ") == 0, c.noted)
+        << offer.folder.ReadFile("VANTRY.ERR");
+  }
 }
 
 TEST_F(OfferTopTenCall, ADamagedDataFileIsDeletedAndReported) {
