@@ -128,13 +128,14 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
   StagedFile(path, bytes).Commit();
 }
 
-void RemoveStagedLeftovers(const std::string& path) {
+std::vector<std::string> StagedFilesOf(const std::string& path) {
   const std::filesystem::path target(path);
   const std::string prefix = target.filename().string() + ".";
   const std::string suffix = ".tmp";
   auto digits = [](std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
   };
+  std::vector<std::string> staged;
   std::error_code error;
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
@@ -147,12 +148,18 @@ void RemoveStagedLeftovers(const std::string& path) {
     std::string_view middle(name);
     middle = middle.substr(prefix.size(), middle.size() - prefix.size() - suffix.size());
     std::size_t dot = middle.find('.');
-    if (dot == std::string_view::npos || !digits(middle.substr(0, dot)) ||
-        !digits(middle.substr(dot + 1))) {
-      continue;
+    if (dot != std::string_view::npos && digits(middle.substr(0, dot)) &&
+        digits(middle.substr(dot + 1))) {
+      staged.push_back((target.parent_path() / name).string());
     }
+  }
+  return staged;
+}
+
+void RemoveStagedLeftovers(const std::string& path) {
+  for (const std::string& staged : StagedFilesOf(path)) {
     std::error_code ignored;  // one that cannot go now is tried again by the next holder
-    std::filesystem::remove(entry.path(), ignored);
+    std::filesystem::remove(staged, ignored);
   }
 }
 

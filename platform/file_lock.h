@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -60,9 +61,11 @@ class StagedFile {
   std::string temp_;  // empty once committed
 };
 
-// Removes the staged files of `path` ("<path>.<digits>.<digits>.tmp") that a process killed
-// before its commit left behind. Only safe under the lock that every writer of `path` holds:
-// then no staged file of `path` can belong to a live process.
+// The staged files of `path` ("<path>.<digits>.<digits>.tmp") that exist now: a live writer's,
+// or what a process killed before its commit left behind.
+std::vector<std::string> StagedFilesOf(const std::string& path);
+// Removes them. Only safe under the lock that every writer of `path` holds: then none of them
+// can belong to a live process.
 void RemoveStagedLeftovers(const std::string& path);
 
 }  // namespace platform

@@ -11,10 +11,10 @@
 // update stages all three new files and then renames the data file into place first, the two
 // lists after it. So at any moment a kill can come, the data file holds a whole list, the old
 // one (the kill came before its rename) or the new one (after), and the lists show it or an
-// older list. Whoever takes the lock next, and every call takes it when its champion screen
-// shows, removes the staged files left by the killed process (none of them can belong to a
-// live one, since all writers hold the lock) and rewrites any list that does not show what the
-// data file holds. The three files thus agree again before anyone reads them, and a win is
+// older list. Whoever takes the lock next removes the staged files left by the killed process
+// (none of them can belong to a live one, since all writers hold the lock) and rewrites any
+// list that does not show what the data file holds; and every call looks when its champion
+// screen shows, taking the lock to mend what it finds out of order. The three files thus agree again before anyone reads them, and a win is
 // never shown and then lost: once on the list it is in the data file that every later update
 // starts from. (The roster holds the win before the update starts, so the list is never ahead
 // of it either.)
@@ -137,6 +137,30 @@ TopTenData HealTopTen(const std::string& data_name) {
   return data;
 }
 
+// The list, when the three files agree with each other and no staged file of theirs is about;
+// nullopt when something may need mending (or a file fault awaits the mending's report). A
+// look without the lock may catch another node's update half done: that, too, is then looked
+// at again under the lock.
+std::optional<TopTenData> TopTenInOrder(const std::string& data_name) {
+  try {
+    if (FileSize(data_name) < 10) return std::nullopt;
+    std::vector<std::string> lines = ReadTextLines(data_name, kMaxShownBytes);
+    if (!TopTenDataFault(lines).empty()) return std::nullopt;
+    TopTenData data = ParseTopTenData(lines);
+    const std::string coloured_name = ColouredListName(data.list_name);
+    for (const std::string& path : {data_name, data.list_name, coloured_name}) {
+      if (!platform::StagedFilesOf(path).empty()) return std::nullopt;
+    }
+    TopTenFiles files = RenderNow(data);
+    if (!ListShows(data.list_name, files.plain) || !ListShows(coloured_name, files.coloured)) {
+      return std::nullopt;
+    }
+    return data;
+  } catch (const RuntimeFault&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void UpdateTopTen(double score) {
@@ -156,6 +180,12 @@ void UpdateTopTen(double score) {
 
 void CheckTopTen() {
   std::string data_name = TopTenDataName(state.door_id);
+  // Almost every call finds the files in order, and sees it without the lock: a call's start
+  // then never waits for another node's update, nor needs a folder it may write to.
+  if (std::optional<TopTenData> data = TopTenInOrder(data_name)) {
+    state.top_ten_list_name = data->list_name;
+    return;
+  }
   AsRuntimeFault([&] {
     platform::FileLock lock(TopTenLockName(state.door_id));
     state.top_ten_list_name = HealTopTen(data_name).list_name;
