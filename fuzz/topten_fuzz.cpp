@@ -3,6 +3,7 @@
 // must render, and its rendered data file must parse back to the same list name and names.
 // The score merged and the caller's name come from the input's first line, the data file is
 // the rest.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
 
   door::TopTenData list;
+  const std::vector<std::string> lines = LinesOf(std::string(input));
+  const bool accepted = door::TopTenDataFault(lines).empty();
   try {
-    list = door::ParseTopTenData(LinesOf(std::string(input)));
+    list = door::ParseTopTenData(lines);
   } catch (const door::RuntimeFault&) {
+    fuzz::Require(!accepted, "a list the kit accepts parses");
     return 0;  // too few lines: UpdateTopTen starts such a file afresh
   }
   const door::TopTenData before = list;
   door::MergeTopTen(list.entries, caller.score, caller.name);
-  door::ColouredListName(list.list_name);
+  // The coloured list lies in the plain list's folder.
+  const std::string coloured = door::ColouredListName(list.list_name);
+  const std::size_t slash = list.list_name.rfind('/');
+  const std::size_t folder = slash == std::string::npos ? 0 : slash + 1;
+  fuzz::Require(coloured.compare(0, folder, list.list_name, 0, folder) == 0 &&
+                    coloured.find('/', folder) == std::string::npos,
+                "the coloured list lies beside the plain one");
   const door::TopTenFiles files =
       door::RenderTopTen(list, "Brawlton", {1993, 12, 24}, {10, 0, 0, 0});
+  fuzz::Require(door::ListShowsRendered(LinesOf(files.plain), files.plain) &&
+                    door::ListShowsRendered(LinesOf(files.coloured), files.coloured),
+                "a list file as written shows its list");
+  const bool plain_name =
+      std::none_of(caller.name.begin(), caller.name.end(),
+                   [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+  if (accepted && plain_name) {
+    fuzz::Require(door::TopTenDataFault(LinesOf(files.data)).empty(),
+                  "a list the kit accepts is rewritten as one it accepts");
+  }
 
   const door::TopTenData again = door::ParseTopTenData(LinesOf(files.data));
   fuzz::Require(again.list_name == list.list_name, "the list file's name survives a rewrite");
