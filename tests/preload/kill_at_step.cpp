@@ -46,9 +46,9 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-int OpenThen(const char* open_name, const char* path, int flags, mode_t mode) {
+int OpenThen(const char* path, int flags, mode_t mode) {
   using Open = int (*)(const char*, int, ...);
-  Open open_next = Next<Open>(open_name);
+  static Open open_next = Next<Open>("open");
   int descriptor = open_next(path, flags, mode);
   if (descriptor >= 0 && Staged(path, flags)) Step();
   return descriptor;
@@ -67,16 +67,11 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
-  return OpenThen("open", path, flags, mode);
+  return OpenThen(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-  std::va_list arguments;
-  va_start(arguments, flags);
-  mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return OpenThen("open64", path, flags, mode);
-}
+// The same entry under its large-file name.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int rename(const char* from, const char* to) {
   using Rename = int (*)(const char*, const char*);
