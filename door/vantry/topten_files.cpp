@@ -100,8 +100,10 @@ std::string KeepAside(const std::string& data_name) {
 }
 
 // The data file as the list that this call goes on with, under the lock. `fresh` tells that a
-// fresh list was started, which no file holds yet. The staged files of killed updates go.
-TopTenData LoadTopTen(const std::string& data_name, bool& fresh) {
+// fresh list was started, which no file holds yet; `note` what VANTRY.ERR is to say of a data
+// file kept aside (written once the lock is let go, so that no node waits on the log's lock
+// while holding this one). The staged files of killed updates go.
+TopTenData LoadTopTen(const std::string& data_name, bool& fresh, std::string& note) {
   platform::RemoveStagedLeftovers(data_name);
   long long size = FileSize(data_name);
   // Something that is no plain file: reading it gives its fault; it is never replaced.
@@ -113,8 +115,7 @@ TopTenData LoadTopTen(const std::string& data_name, bool& fresh) {
     std::string fault = TopTenDataFault(lines);
     if (!fault.empty()) {
       std::string aside = KeepAside(data_name);
-      AppendErrorLogNote(data_name + " " + fault + "; kept as " + aside +
-                         ", a fresh list started");
+      note = data_name + " " + fault + "; kept as " + aside + ", a fresh list started";
       fresh = true;
     }
   }
@@ -126,9 +127,9 @@ TopTenData LoadTopTen(const std::string& data_name, bool& fresh) {
 }
 
 // The three files made whole and consistent, under the lock; the list they hold.
-TopTenData HealTopTen(const std::string& data_name) {
+TopTenData HealTopTen(const std::string& data_name, std::string& note) {
   bool fresh = false;
-  TopTenData data = LoadTopTen(data_name, fresh);
+  TopTenData data = LoadTopTen(data_name, fresh, note);
   if (fresh) {
     WriteTopTenFiles(data_name, data);
   } else {
@@ -167,14 +168,16 @@ void UpdateTopTen(double score) {
   // No check point before the update: a match just won has already added to the roster, and a
   // caller who hangs up on the win screen must still find that score on the list.
   std::string data_name = TopTenDataName(state.door_id);
+  std::string note;
   AsRuntimeFault([&] {
     platform::FileLock lock(TopTenLockName(state.door_id));
     bool fresh = false;
-    TopTenData data = LoadTopTen(data_name, fresh);
+    TopTenData data = LoadTopTen(data_name, fresh, note);
     state.top_ten_list_name = data.list_name;
     MergeTopTen(data.entries, score, state.user_name);
     WriteTopTenFiles(data_name, data);
   });
+  if (!note.empty()) AppendErrorLogNote(note);
   CheckPoint();
 }
 
@@ -186,10 +189,12 @@ void CheckTopTen() {
     state.top_ten_list_name = data->list_name;
     return;
   }
+  std::string note;
   AsRuntimeFault([&] {
     platform::FileLock lock(TopTenLockName(state.door_id));
-    state.top_ten_list_name = HealTopTen(data_name).list_name;
+    state.top_ten_list_name = HealTopTen(data_name, note).list_name;
   });
+  if (!note.empty()) AppendErrorLogNote(note);
 }
 
 void OfferTopTen() {
@@ -202,6 +207,7 @@ void OfferTopTen() {
   std::string data_name = TopTenDataName(state.door_id);
   bool damaged = false;
   std::vector<std::string> lines;
+  std::string note;
   AsRuntimeFault([&] {
     platform::FileLock lock(TopTenLockName(state.door_id));
     if (FileMissing(data_name) == 0) {
@@ -213,11 +219,12 @@ void OfferTopTen() {
         if (error) throw RuntimeFault{ErrorNumberFromErrno(error.value()), 0};
         return;
       }
-      state.top_ten_list_name = HealTopTen(data_name).list_name;
+      state.top_ten_list_name = HealTopTen(data_name, note).list_name;
     }
     // Without a data file, the list of this call's last update.
     lines = ReadTextLines(state.top_ten_list_name, kMaxShownBytes);
   });
+  if (!note.empty()) AppendErrorLogNote(note);
   if (damaged) {
     NewLines(2);
     Print("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
