@@ -139,8 +139,9 @@ std::string SharedProblems(const support::SharedFiles& files, int nodes) {
     if (++seen[record.name.Trimmed()] > 1)
       problems += "two records " + record.name.Trimmed() + "\n";
   }
-  // Each list file is replaced whole, but a kill between the three renames may leave the plain
-  // list one update ahead of the data file: each must be complete, not the same update.
+  // Each list file is replaced whole, but a kill between the three renames may leave a list
+  // one update behind the data file until the next call mends it: each must be complete, not
+  // the same update (topten_kill_test.cpp holds the next call to that).
   problems += files.top_ten_problems;
   for (const door::TopTenEntry& entry : files.top_ten) {
     if (entry.name == door::kFreeName) continue;
