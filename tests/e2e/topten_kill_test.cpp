@@ -99,6 +99,11 @@ StepRun RunStep(int step) {
       won = walker.fights() > 0 && walker.won();
       run.exit_code = call->WaitExit(15).value_or(-1);
     }
+    if (run.exit_code != kKilled && run.exit_code != door::kExitNormal) {
+      run.problems += "exit " + std::to_string(run.exit_code) + ", VANTRY.ERR [" +
+                      folder.ReadFile("VANTRY.ERR") + "]\n";
+      return run;
+    }
     if (!won) continue;
 
     // What the kill left, before the next call touches it.

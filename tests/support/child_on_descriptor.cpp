@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -92,7 +93,20 @@ ChildOnDescriptor::ChildOnDescriptor(const ChildSpec& spec, int end, int held, S
   argv.push_back(nullptr);
   std::vector<std::string> env_words = spec.env;
   std::vector<char*> envp;
-  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  // A name given replaces the parent's value: getenv() would find the parent's first.
+  auto given = [&](std::string_view entry) {
+    std::string_view name = entry.substr(0, entry.find('='));
+    for (const std::string& word : env_words) {
+      if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+          word[name.size()] == '=') {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!given(*entry)) envp.push_back(*entry);
+  }
   for (std::string& word : env_words) envp.push_back(word.data());
   envp.push_back(nullptr);
   const std::string folder = spec.folder.string();

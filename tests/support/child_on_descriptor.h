@@ -28,7 +28,7 @@ namespace support {
 struct ChildSpec {
   std::filesystem::path folder = {};   // the child's working directory
   std::vector<std::string> argv = {};  // argv[0] is the program's path
-  std::vector<std::string> env = {};   // "NAME=value" added to the parent's environment
+  std::vector<std::string> env = {};   // "NAME=value" over the parent's environment
   // The child's line: a pty slave's name, or else `line_fd` (see the file's opening).
   std::string terminal = {};
   int line_fd = -1;
