@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,8 @@ TEST(TerminalEnd, ASysopsTerminalKeepsOneLineOfHowTheCallEnded) {
       {"a drop file too short to be one", "COM0:\r\n", "", "", door::kExitNoStart, false,
        "brawlton: the call did not start: Error reading DOOR.SYS\r\n"},
       {"an error in the game", "", "", "n", door::kExitError, true,
-       "brawlton: an error ended the call: Input Past End (VANTRY.ERR: Vantry: ERROR #  62  in "
-       "Line"},
+       "brawlton: an error ended the call: Path/File access error (VANTRY.ERR: Vantry: ERROR #  "
+       "75  in Line"},
       {"the sysop's F8", "", "x", "\x1b[19~", door::kExitNormal, true,
        "brawlton: the call ended normally\r\n"},
   };
@@ -104,8 +105,9 @@ TEST(TerminalEnd, ASysopsTerminalKeepsOneLineOfHowTheCallEnded) {
     } else {
       folder.WriteFile("DOOR.SYS", c.door_sys);
     }
-    // An empty top-ten data file fails the champion screen; a whole one shows it.
-    if (c.champion_file.empty()) folder.WriteFile("BRT1.BUL", "");
+    // A folder for the top-ten data file fails the champion screen (a damaged file would only
+    // be started afresh); a whole one shows it.
+    if (c.champion_file.empty()) std::filesystem::create_directory(folder.PathOf("BRT1.BUL"));
     PtyOptions options;
     options.args = {support::kConfigName};
     options.local_terminal = true;
