@@ -62,19 +62,7 @@ void CheckNames(const std::vector<Wrestler>& players, CheckReport& report) {
 // The list files as they should be for `data`, but for their update lines (line 2).
 bool ListMatches(const std::string& path, const std::string& rendered) {
   if (door::FileSize(path) < 0) return false;
-  std::vector<std::string> lines = door::ReadTextLines(path);
-  std::vector<std::string> expected;
-  std::size_t start = 0;
-  while (start < rendered.size()) {
-    std::size_t end = rendered.find("\r\n", start);
-    expected.push_back(rendered.substr(start, end - start));
-    start = end + 2;
-  }
-  if (lines.size() != expected.size()) return false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i != 1 && lines[i] != expected[i]) return false;
-  }
-  return true;
+  return door::ListShowsRendered(door::ReadTextLines(path), rendered);
 }
 
 void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& players, bool repair,

@@ -54,10 +54,8 @@ void RewriteTopTen(const platform::Clock& clock,
   change(data);
   door::TopTenFiles files =
       door::RenderTopTen(data, game::kProgramTitle, clock.Today(), clock.Now());
-  // The kit's order: the plain list, the data file, the coloured list.
-  platform::ReplaceFile(data.list_name, files.plain);
-  platform::ReplaceFile(TopTenData(), files.data);
-  platform::ReplaceFile(door::ColouredListName(data.list_name), files.coloured);
+  // The kit's order, which a killed rewrite leaves for the next door to mend.
+  door::ReplaceTopTenFiles(TopTenData(), data.list_name, files);
 }
 
 door::TopTenList BestTen(const std::vector<Wrestler>& players, const door::TopTenList& current) {

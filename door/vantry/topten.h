@@ -1,7 +1,7 @@
 // The top-ten list of the game's best scores: its entries, the data file that keeps them
 // ("BRT1.BUL"), the plain and the coloured list files made from them, and the merge of a
 // caller's score. These are the pure parts behind UpdateTopTen and OfferTopTen (vantry.h);
-// they touch no file and no screen (topten_files.cpp does).
+// they touch no file and no screen (topten_files.cpp does), but for ReplaceTopTenFiles.
 //
 // Data file: line 1 names the plain list file, lines 2 to 11 are entries 1 to 10 as
 // "score,name". Every file is text with CR LF line ends.
@@ -87,5 +87,11 @@ TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
 // Whether the lines of a list file as read show what `rendered` (that list file as
 // RenderTopTen makes it) shows, the update line aside: no line missing, none added, none other.
 bool ListShowsRendered(const std::vector<std::string>& lines, std::string_view rendered);
+
+// Replaces the three files with `files`, the way every writer of them holds to under the lock
+// (topten_files.cpp says why): all three staged first, then the data file `data_name` renamed
+// into place, then the plain list `list_name` and the coloured one. Throws std::system_error.
+void ReplaceTopTenFiles(const std::string& data_name, const std::string& list_name,
+                        const TopTenFiles& files);
 
 }  // namespace door

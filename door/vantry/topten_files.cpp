@@ -53,16 +53,8 @@ TopTenFiles RenderNow(const TopTenData& data) {
   return RenderTopTen(data, state.program_title, today, now);
 }
 
-// Writes the three files of `data`: all staged first, then the data file renamed into place,
-// then the lists (the order the opening paragraph relies on).
 void WriteTopTenFiles(const std::string& data_name, const TopTenData& data) {
-  TopTenFiles files = RenderNow(data);
-  platform::StagedFile staged_data(data_name, files.data);
-  platform::StagedFile staged_plain(data.list_name, files.plain);
-  platform::StagedFile staged_coloured(ColouredListName(data.list_name), files.coloured);
-  staged_data.Commit();
-  staged_plain.Commit();
-  staged_coloured.Commit();
+  ReplaceTopTenFiles(data_name, data.list_name, RenderNow(data));
 }
 
 // Whether the list file at `path` shows `rendered`, the update line aside. A path that names no
@@ -163,6 +155,16 @@ std::optional<TopTenData> TopTenInOrder(const std::string& data_name) {
 }
 
 }  // namespace
+
+void ReplaceTopTenFiles(const std::string& data_name, const std::string& list_name,
+                        const TopTenFiles& files) {
+  platform::StagedFile staged_data(data_name, files.data);
+  platform::StagedFile staged_plain(list_name, files.plain);
+  platform::StagedFile staged_coloured(ColouredListName(list_name), files.coloured);
+  staged_data.Commit();
+  staged_plain.Commit();
+  staged_coloured.Commit();
+}
 
 void UpdateTopTen(double score) {
   // No check point before the update: a match just won has already added to the roster, and a
