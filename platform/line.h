@@ -16,6 +16,9 @@ class Line {
   virtual void Open() = 0;
   // Puts the line back as Open() found it; the caller stays connected.
   virtual void Close() = 0;
+  // The close of the port refresh: nothing is read until Open() again, but the line keeps the
+  // mode Open() set and every byte the caller sends meanwhile.
+  virtual void CloseForRefresh() = 0;
   virtual bool IsOpen() const = 0;
   virtual void Purge() = 0;
   virtual bool ByteWaiting() = 0;

@@ -201,9 +201,10 @@ void CheckInactivity(float last_key) {
     EndCall("Y");
   }
   if (InRefreshWindow(silence) && (state.local_mode == 0 || state.connect_speed != "LOCAL")) {
-    // The port refresh: close and reopen the line without hanging up the caller.
+    // The port refresh: close and reopen the line without hanging up the caller, keeping its
+    // mode (a terminal stays raw, so a key typed meanwhile is not echoed by it) and its bytes.
     kit.enabled[static_cast<int>(Event::kCarrierLost)] = false;
-    kit.io.line->Close();
+    kit.io.line->CloseForRefresh();
     Delay(2);
     kit.io.line->Open();
     if (kit.io.line->CarrierLost()) CarrierLost();

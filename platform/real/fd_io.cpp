@@ -1,12 +1,15 @@
-// Non-blocking reads and complete writes on descriptors the door did not open itself; it never
-// sets O_NONBLOCK on them, since the file description is shared with the BBS.
+// Non-blocking reads and complete writes on descriptors the door did not open itself.
 #include "platform/real/fd_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/real/real_clock.h"
 #include "platform/real/signals.h"
@@ -14,23 +17,26 @@
 namespace platform::real {
 namespace {
 
+constexpr short kGone = POLLERR | POLLHUP | POLLNVAL | POLLRDHUP;
+
 bool PeerGone(int error) {
   return error == EIO || error == EPIPE || error == ECONNRESET || error == ENOTCONN ||
          error == EBADF || error == ENXIO || error == ESHUTDOWN;
 }
 
-// Waits until `fd` takes bytes again; false when the time is up or a hang-up signal came.
+// Waits until the line takes bytes again; false when the time is up or a hang-up signal came.
 bool WaitWritable(int fd, double until, bool stop_on_hangup, bool* gone) {
   for (;;) {
     if (stop_on_hangup && HangupSignalled()) return false;
     double left = until - MonotonicSeconds();
     if (left <= 0) return false;
-    struct pollfd fds[2] = {{fd, POLLOUT, 0}, {SignalPipeFd(), POLLIN, 0}};
+    struct pollfd fds[2] = {{fd, POLLOUT | POLLRDHUP, 0}, {SignalPipeFd(), POLLIN, 0}};
     nfds_t count = stop_on_hangup && fds[1].fd >= 0 ? 2 : 1;
     int ready = poll(fds, count, static_cast<int>(std::ceil(left * 1000)));
+    NoteWakeUp();
     if (ready < 0 && errno != EINTR) return false;
     if (ready <= 0) continue;
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    if (HungUpEvents(fds[0].revents)) {
       *gone = true;
       return false;
     }
@@ -38,14 +44,57 @@ bool WaitWritable(int fd, double until, bool stop_on_hangup, bool* gone) {
   }
 }
 
+ssize_t WriteSome(const LineFd& line, std::string_view bytes) {
+  if (line.socket) {
+    return send(line.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+  return write(line.fd, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
-IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool stop_on_hangup) {
+LineFd OpenLineFd(int inherited, int access) {
+  LineFd line;
+  line.fd = inherited;
+  if (inherited < 0) return line;
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(inherited, SOL_SOCKET, SO_TYPE, &type, &length) == 0) {
+    line.socket = line.nonblocking = true;
+    return line;
+  }
+  line.terminal = isatty(inherited) != 0;
+  int flags = fcntl(inherited, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
+    line.nonblocking = true;
+    return line;
+  }
+  struct stat info {};
+  if (fstat(inherited, &info) != 0 || S_ISREG(info.st_mode)) return line;
+  // The same terminal or pipe opened anew: O_NONBLOCK on it is ours alone.
+  std::string path = "/proc/self/fd/" + std::to_string(inherited);
+  int own = open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own >= 0) {
+    line.fd = own;
+    line.own = line.nonblocking = true;
+  }
+  return line;
+}
+
+void CloseLineFd(LineFd& line) {
+  if (line.own && line.fd >= 0) close(line.fd);
+  line = LineFd{};
+}
+
+IoResult WriteAll(const LineFd& line, std::string_view bytes, double stall_seconds,
+                  bool stop_on_hangup) {
   double until = MonotonicSeconds() + stall_seconds;
   while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
+    ssize_t written = WriteSome(line, bytes);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
+      // A hang-up signal that cut a write short is never written past.
+      if (stop_on_hangup && HangupSignalled()) return IoResult::kStalled;
       until = MonotonicSeconds() + stall_seconds;
       continue;
     }
@@ -56,36 +105,52 @@ IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool sto
     if (stop_on_hangup && HangupSignalled()) return IoResult::kStalled;
     if (written < 0 && errno == EINTR) continue;
     bool gone = false;
-    if (!WaitWritable(fd, until, stop_on_hangup, &gone)) {
+    if (!WaitWritable(line.fd, until, stop_on_hangup, &gone)) {
       return gone ? IoResult::kClosed : IoResult::kStalled;
     }
   }
   return IoResult::kOk;
 }
 
-IoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, std::size_t* got) {
+IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool stop_on_hangup) {
+  return WriteAll(LineFd{.fd = fd}, bytes, stall_seconds, stop_on_hangup);
+}
+
+IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity,
+                  std::size_t* got) {
   *got = 0;
-  struct pollfd poll_fd = {fd, POLLIN, 0};
-  int ready = poll(&poll_fd, 1, 0);
-  if (ready < 0) return errno == EINTR ? IoResult::kNone : IoResult::kClosed;
-  if (ready == 0) return IoResult::kNone;
-  if ((poll_fd.revents & POLLIN) == 0) return IoResult::kClosed;  // POLLHUP, POLLERR, POLLNVAL
-  ssize_t count = read(fd, buffer, capacity);
+  if (!line.nonblocking && !line.terminal) {
+    // A blocking description: only read what poll() says is there.
+    struct pollfd poll_fd = {line.fd, POLLIN, 0};
+    int ready = poll(&poll_fd, 1, 0);
+    if (ready < 0) return errno == EINTR ? IoResult::kNone : IoResult::kClosed;
+    if (ready == 0) return IoResult::kNone;
+    if ((poll_fd.revents & POLLIN) == 0) return IoResult::kClosed;  // POLLHUP, POLLERR, POLLNVAL
+  }
+  ssize_t count = line.socket ? recv(line.fd, buffer, capacity, MSG_DONTWAIT)
+                              : read(line.fd, buffer, capacity);
   if (count > 0) {
     *got = static_cast<std::size_t>(count);
     return IoResult::kOk;
   }
-  // poll() said readable, so 0 bytes is the end of the stream, not "nothing yet".
-  if (count == 0) return IoResult::kClosed;
+  // A raw terminal (VMIN 0, VTIME 0) reads 0 bytes when nothing is there; its hang-up shows
+  // in poll() and in EIO. Anything else reads 0 only at the end of the stream.
+  if (count == 0) return line.terminal ? IoResult::kNone : IoResult::kClosed;
   if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return IoResult::kNone;
   return IoResult::kClosed;
 }
+
+IoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, std::size_t* got) {
+  return ReadSome(LineFd{.fd = fd}, buffer, capacity, got);
+}
+
+bool HungUpEvents(short revents) { return (revents & kGone) != 0; }
 
 bool PollHungUp(int fd) {
   // POLLRDHUP: a socket whose peer has closed, seen before a read finds its end.
   struct pollfd poll_fd = {fd, POLLRDHUP, 0};
   if (poll(&poll_fd, 1, 0) <= 0) return false;
-  return (poll_fd.revents & (POLLERR | POLLHUP | POLLNVAL | POLLRDHUP)) != 0;
+  return HungUpEvents(poll_fd.revents);
 }
 
 }  // namespace platform::real

@@ -1,5 +1,13 @@
 // Reading and writing inherited descriptors the way a door must: a read never blocks, a write
 // delivers every byte or says why it could not, and no call is left hanging on a dead peer.
+//
+// The door never sets O_NONBLOCK on a descriptor it inherited, since the file description is
+// shared with the BBS. A LineFd is how it reaches the caller's line without blocking all the
+// same: a socket through recv and send with MSG_DONTWAIT, a terminal or pipe through a file
+// description of its own opened non-blocking on the same file, a descriptor that is already
+// non-blocking as it is. Only when none of these can be had do reads look with poll() first
+// and writes go through the shared, blocking description (a stall may then block in the
+// kernel until a hang-up signal interrupts it).
 #pragma once
 
 #include <cstddef>
@@ -15,16 +23,35 @@ enum class IoResult {
   kStalled,  // the peer took no byte for the allowed time, or a hang-up signal cut the write
 };
 
+struct LineFd {
+  int fd = -1;               // what poll() watches and the I/O goes through
+  bool socket = false;       // recv and send with MSG_DONTWAIT
+  bool terminal = false;     // a raw terminal: a read of 0 bytes is "nothing yet"
+  bool nonblocking = false;  // `fd` never blocks
+  bool own = false;          // opened by OpenLineFd, closed by CloseLineFd
+};
+
+// The way to reach `inherited` without blocking (see above); `access` is O_RDONLY, O_WRONLY or
+// O_RDWR for a description of its own.
+LineFd OpenLineFd(int inherited, int access);
+void CloseLineFd(LineFd& line);
+
 // Writes all of `bytes`: continues after partial writes and EINTR, waits in poll() for POLLOUT
-// when the descriptor is non-blocking and full. Gives up with kStalled after `stall_seconds`
-// without progress, or at once after a hang-up signal when `stop_on_hangup`.
+// when the line is full. Gives up with kStalled after `stall_seconds` without progress, or at
+// once (even after part of the bytes) when a hang-up signal comes and `stop_on_hangup`.
+IoResult WriteAll(const LineFd& line, std::string_view bytes, double stall_seconds,
+                  bool stop_on_hangup);
 IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool stop_on_hangup);
 
-// Reads what is there without blocking (poll with timeout 0, then one read()).
+// Reads what is there without blocking.
+IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity,
+                  std::size_t* got);
 IoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, std::size_t* got);
 
-// True when poll() reports the descriptor hung up, in error or invalid, or a socket's peer
-// closed.
+// The poll() events that mean the peer is gone: hung up, in error, invalid, or a socket whose
+// peer closed.
+bool HungUpEvents(short revents);
+// Looks at the descriptor once: true when poll() reports it hung up (HungUpEvents).
 bool PollHungUp(int fd);
 
 }  // namespace platform::real

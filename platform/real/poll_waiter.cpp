@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/real/fd_io.h"
 #include "platform/real/real_clock.h"
 #include "platform/real/signals.h"
 #include "platform/real/stream_line.h"
@@ -14,8 +15,6 @@
 
 namespace platform::real {
 namespace {
-
-constexpr short kGone = POLLERR | POLLHUP | POLLNVAL | POLLRDHUP;
 
 int TimeoutMs(double seconds) {
   if (seconds <= 0) return 0;
@@ -35,6 +34,13 @@ bool PollWaiter::LineLost() const {
   return line_ != nullptr && line_->IsOpen() && line_->CarrierLost();
 }
 
+// Every wake-up moves the clock on, and what poll() saw of the line is the line's latest look
+// at its carrier: a hang-up it reports is carrier loss whatever is still buffered.
+void PollWaiter::Woke(const struct pollfd& line_fd) {
+  NoteWakeUp();
+  if (line_fd.fd >= 0) line_->NoteLook(line_fd.revents);
+}
+
 void PollWaiter::WaitForInput(double seconds) {
   if (before_wait_) before_wait_();
   const double end = MonotonicSeconds() + std::max(seconds, 0.0);
@@ -50,11 +56,13 @@ void PollWaiter::WaitForInput(double seconds) {
     const double key_deadline = keyboard_ != nullptr ? keyboard_->Deadline() : kNever;
     if (now >= end || now >= key_deadline) return;
 
-    struct pollfd fds[3] = {{SignalPipeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+    struct pollfd fds[3] = {
+        {SignalPipeFd(), POLLIN, 0}, {-1, POLLIN | POLLRDHUP, 0}, {-1, POLLIN, 0}};
     // The line is watched only while open: a local call never opens it.
-    if (line_ != nullptr && line_->IsOpen()) fds[1].fd = line_->input_fd();
+    if (line_ != nullptr && line_->IsOpen()) fds[1].fd = line_->poll_fd();
     if (keyboard_ != nullptr && keyboard_->fd() != fds[1].fd) fds[2].fd = keyboard_->fd();
     int ready = poll(fds, 3, TimeoutMs(std::min(end, key_deadline) - now));
+    Woke(fds[1]);
     if (ready < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) {
       DrainSignalPipe();
@@ -74,15 +82,17 @@ void PollWaiter::Sleep(double seconds) {
     if (now >= end) return;
     // Only POLLRDHUP asked for on the line: its bytes do not wake us, its hang-up does (a
     // socket's peer closing included).
+    // The line closed for the port refresh is watched as well.
     struct pollfd fds[2] = {{SignalPipeFd(), POLLIN, 0}, {-1, POLLRDHUP, 0}};
-    if (line_ != nullptr && line_->IsOpen()) fds[1].fd = line_->input_fd();
+    if (line_ != nullptr && line_->Watched()) fds[1].fd = line_->poll_fd();
     int ready = poll(fds, 2, TimeoutMs(end - now));
+    Woke(fds[1]);
     if (ready < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) {
       DrainSignalPipe();
       return;
     }
-    if ((fds[1].revents & kGone) != 0) return;
+    if (HungUpEvents(fds[1].revents)) return;
   }
 }
 

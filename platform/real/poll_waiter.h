@@ -9,6 +9,8 @@
 
 #include <functional>
 
+struct pollfd;
+
 #include "platform/waiter.h"
 
 namespace platform::real {
@@ -29,6 +31,7 @@ class PollWaiter : public Waiter {
 
  private:
   bool LineLost() const;
+  void Woke(const struct pollfd& line_fd);
 
   StreamLine* line_;
   TerminalKeyboard* keyboard_;

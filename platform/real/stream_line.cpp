@@ -8,7 +8,10 @@
 
 #include <algorithm>
 
-#include "platform/real/fd_io.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/real/real_clock.h"
 #include "platform/real/signals.h"
 #include "platform/real/terminal_mode.h"
 
@@ -46,21 +49,54 @@ constexpr int kProtocolReads = 64;
 StreamLine::StreamLine(int input_fd, int output_fd, StreamLineOptions options)
     : input_fd_(input_fd), output_fd_(output_fd), options_(options) {}
 
-StreamLine::~StreamLine() { Close(); }
+StreamLine::~StreamLine() {
+  Close();
+  CloseLineFd(input_);
+  CloseLineFd(output_);
+}
+
+void StreamLine::Reach() {
+  if (reached_) return;
+  reached_ = true;
+  struct stat in {}, out {};
+  const bool same = input_fd_ == output_fd_ ||
+                    (fstat(input_fd_, &in) == 0 && fstat(output_fd_, &out) == 0 &&
+                     in.st_dev == out.st_dev && in.st_ino == out.st_ino && in.st_rdev == out.st_rdev);
+  if (same) {
+    input_ = OpenLineFd(input_fd_, O_RDWR);
+    output_ = input_;
+    output_.own = false;  // closed once, as the input
+  } else {
+    input_ = OpenLineFd(input_fd_, O_RDONLY);
+    output_ = OpenLineFd(output_fd_, O_WRONLY);
+  }
+}
 
 void StreamLine::Open() {
   if (open_) return;
   open_ = true;
+  refreshing_ = false;
+  Reach();
+  // Back from a port refresh the terminal is still as the line set it.
+  if (raw_) return;
   raw_ = EnterRawMode(input_fd_, RawMode::kLine);
   if (raw_ && options_.serial_device) WatchCarrier(input_fd_);
   modem_ = raw_ && HasModemSignals(input_fd_);
+  // A terminal's read of nothing is 0 bytes only in raw mode.
+  input_.terminal = raw_;
 }
 
 void StreamLine::Close() {
-  if (!open_) return;
-  open_ = false;
+  open_ = refreshing_ = false;
   if (raw_) LeaveRawMode(input_fd_);
   raw_ = false;
+  input_.terminal = false;
+}
+
+void StreamLine::CloseForRefresh() {
+  if (!open_) return;
+  open_ = false;
+  refreshing_ = true;
 }
 
 void StreamLine::Purge() {
@@ -83,11 +119,15 @@ void StreamLine::Fill() {
   head_ = tail_ = 0;
   for (int reads = 0; reads < kProtocolReads && !lost_; ++reads) {
     std::size_t got = 0;
-    IoResult result = ReadSome(input_fd_, buffer_.data(), buffer_.size(), &got);
+    IoResult result = ReadSome(input_, buffer_.data(), buffer_.size(), &got);
     if (result == IoResult::kClosed) Lose();
-    tail_ = options_.protocol != nullptr && got > 0 ? Decode(got) : got;
+    if (got == 0) break;
+    // New bytes: time has moved on, and the carrier is looked at again before they count.
+    NoteWakeUp();
+    looked_ = false;
+    tail_ = options_.protocol != nullptr ? Decode(got) : got;
     // Plain bytes are read once; a read that was all protocol is followed by another.
-    if (tail_ > 0 || got == 0 || options_.protocol == nullptr) break;
+    if (tail_ > 0 || options_.protocol == nullptr) break;
   }
 }
 
@@ -98,7 +138,7 @@ std::size_t StreamLine::Decode(std::size_t count) {
                             decoded_, reply_);
   std::size_t kept = std::min(decoded_.size(), buffer_.size());
   std::copy_n(decoded_.begin(), kept, buffer_.begin());
-  if (!reply_.empty() && WriteAll(output_fd_, reply_, kSendStallSeconds, true) != IoResult::kOk) {
+  if (!reply_.empty() && WriteAll(output_, reply_, kSendStallSeconds, true) != IoResult::kOk) {
     Lose();
   }
   return kept;
@@ -126,16 +166,29 @@ void StreamLine::Send(std::string_view bytes) {
     bytes = encoded_;
   }
   // One write in the normal case: the protocol's escapes are already in the bytes.
-  IoResult result = WriteAll(output_fd_, bytes, kSendStallSeconds, true);
+  IoResult result = WriteAll(output_, bytes, kSendStallSeconds, true);
   if (result != IoResult::kOk) Lose();
+}
+
+void StreamLine::NoteLook(short revents) {
+  if (HungUpEvents(revents)) {
+    Lose();
+  } else {
+    looked_ = true;
+  }
 }
 
 bool StreamLine::CarrierLost() {
   if (lost_) return true;
-  // Bytes already read are taken first and the line is looked at again once they are gone:
-  // a caller's flood costs one look a buffer, not one a byte.
-  if (Buffered() && !HangupSignalled()) return false;
-  if (HangupSignalled() || PollHungUp(input_fd_) || (modem_ && DcdLow(input_fd_))) Lose();
+  if (HangupSignalled()) {
+    Lose();
+    return true;
+  }
+  // One look for each batch of bytes read, however often the kit asks: a caller's flood
+  // costs one look a buffer, a typed key one look.
+  if (looked_) return false;
+  looked_ = true;
+  if (PollHungUp(input_.fd) || (modem_ && DcdLow(input_fd_))) Lose();
   return lost_;
 }
 

@@ -40,6 +40,8 @@ class SimLine : public Line {
   explicit SimLine(SimClock& clock) : clock_(clock) {}
   void Open() override;
   void Close() override;
+  // As Close(): a closed simulated line already keeps what arrives.
+  void CloseForRefresh() override { Close(); }
   bool IsOpen() const override { return open_; }
   // Drops the caller's bytes that have already arrived; later ones still come.
   void Purge() override;

@@ -184,10 +184,10 @@ Outcome Play(const PlayFolder& folder, const Target& target, const LineCase& lin
       // The caller asks for the instructions and reads nothing more: the door's sends pile up
       // until the line's buffers are full, and the door waits in the middle of the file.
       reached = walker.Walk(road, 0, road.size() - 1) && walker.Reach(road.back());
-      outcome.written_before_file = support::BytesWritten(call->pid());
+      outcome.written_before_file = call->BytesSent();
       walker.Walk(road, road.size() - 1, road.size());
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      outcome.written_of_file = support::BytesWritten(call->pid()) - outcome.written_before_file;
+      outcome.written_of_file = call->BytesSent() - outcome.written_before_file;
       break;
     case RoadKind::kChat:
       reached = walker.Reach(road[0]);

@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <linux/tcp.h>  // tcp_info with tcpi_bytes_received
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -62,6 +64,9 @@ bool VanishOn(SocketCall& call, Vanish how) {
   return true;
 }
 
+long long SentOver(PtyCall& call) { return BytesWritten(call.pid()); }
+long long SentOver(SocketCall& call) { return BytesReceived(call.child().end()); }
+
 // DoorCall over either harness.
 template <typename Call>
 class LineDoorCall : public DoorCall {
@@ -90,6 +95,7 @@ class LineDoorCall : public DoorCall {
   const std::string& received() const override { return call_.received(); }
   pid_t pid() const override { return call_.pid(); }
   ChildOnDescriptor& child() override { return call_.child(); }
+  long long BytesSent() override { return SentOver(call_); }
 
  protected:
   void Send(std::string_view bytes) override { call_.Type(bytes); }
@@ -155,6 +161,13 @@ long long BytesWritten(pid_t pid) {
     if (key == "wchar:") return value;
   }
   return -1;
+}
+
+long long BytesReceived(int socket_fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(socket_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return -1;
+  return static_cast<long long>(info.tcpi_bytes_received);
 }
 
 ConsolePty::ConsolePty() {

@@ -66,6 +66,9 @@ class DoorCall {
   virtual pid_t pid() const = 0;
   // The child and the harness's end of its line.
   virtual ChildOnDescriptor& child() = 0;
+  // Bytes the door has sent down the line so far: what it wrote to its terminal, or what came
+  // over its TCP socket (a socket's sends are no write() in /proc/<pid>/io).
+  virtual long long BytesSent() = 0;
 
  protected:
   virtual void Send(std::string_view bytes) = 0;
@@ -74,6 +77,8 @@ class DoorCall {
 
 // Bytes the process has handed to write() so far, from /proc/<pid>/io; -1 when unknown.
 long long BytesWritten(pid_t pid);
+// Bytes that have come over a TCP connection to this end of it (TCP_INFO); -1 when unknown.
+long long BytesReceived(int socket_fd);
 
 class ConsolePty {
  public:

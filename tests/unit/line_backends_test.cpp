@@ -3,6 +3,7 @@
 // played by a pseudo-terminal (the port's settings while open and after, the carrier).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -186,8 +187,12 @@ TEST(SerialStreamLine, BytesPassAsTheyAreAndTheOtherSideClosingIsCarrierLoss) {
   EXPECT_EQ(std::string(echo, 3), "\xFF\r\n");  // no telnet, no output processing
   EXPECT_FALSE(line.CarrierLost());
 
+  // The carrier is looked at once for each batch of bytes read; the waiter's poll() is a look.
   close(port.master);
   port.master = -1;
+  pollfd look{line.poll_fd(), POLLIN | POLLRDHUP, 0};
+  ASSERT_EQ(poll(&look, 1, 1000), 1);
+  line.NoteLook(look.revents);
   EXPECT_TRUE(line.CarrierLost());
 }
 
