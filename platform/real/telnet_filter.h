@@ -1,6 +1,7 @@
 // Telnet as a caller's client speaks it on a BBS socket, taken apart by libtelnet: commands,
 // option negotiations and subnegotiations never reach the door, CR NUL and CR LF (the two
-// ways a client sends ENTER) become one CR, and a 255 byte the door sends goes out doubled.
+// ways a client sends ENTER) become one CR, and a 255 byte the door sends goes out doubled. A
+// subnegotiation longer than libtelnet keeps (16 KiB) is dropped whole, up to its IAC SE.
 // The BBS negotiated the session before it handed the socket over, so the door asks for
 // nothing; an option the client offers or asks for is refused (DONT or WONT).
 #pragma once
@@ -36,6 +37,7 @@ class TelnetFilter : public LineProtocol {
   std::string* data_ = nullptr;  // where the current call's bytes go
   std::string* wire_ = nullptr;
   bool after_cr_ = false;  // the last byte of data was CR: a NUL or LF next belongs to it
+  bool dropping_ = false;  // inside a subnegotiation too long to keep, until its IAC SE
 };
 
 }  // namespace platform::real

@@ -26,6 +26,11 @@ const std::string kNop = "\xFF\xF1";
 const std::string kAreYouThere = "\xFF\xF6";
 const std::string kTtypeIsXterm = std::string("\xFF\xFA\x18\x00xterm\xFF\xF0", 11);
 const std::string kNaws80x24 = std::string("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0", 9);
+// A terminal-type subnegotiation far longer than the filter keeps (about 16 KiB), its body
+// with a doubled 255 in it; the end, IAC SE, comes after.
+const std::string kOverlongTtype =
+    std::string("\xFF\xFA\x18\x00", 4) + std::string(20000, 'Q') + "\xFF\xFF" + "QQ";
+const std::string kSubnegotiationEnd = "\xFF\xF0";
 
 struct Decoded {
   std::string data;
@@ -69,6 +74,15 @@ TEST(TelnetFilter, CommandsAndNegotiationNeverReachTheDoor) {
        "b",
        ""},
       {"a request to echo is refused too", {kDoEcho}, "", kWontEcho},
+      {"a subnegotiation longer than the filter keeps is dropped whole",
+       {"a" + kOverlongTtype + kSubnegotiationEnd + "b"},
+       "ab",
+       ""},
+      {"an overlong subnegotiation cut between reads, then a negotiation",
+       {"a" + kOverlongTtype.substr(0, 17000), kOverlongTtype.substr(17000),
+        kSubnegotiationEnd + kWillEcho + "b"},
+       "ab",
+       kDontEcho},
   };
   for (const Case& c : cases) {
     Decoded got = DecodePieces(c.pieces);
