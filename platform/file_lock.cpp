@@ -1,13 +1,18 @@
 // The lock and the atomic replacement of file_lock.h, on POSIX calls: fcntl open-file-description
-// locks, and write-fsync-rename-fsync for the replacement, staged and committed apart.
+// locks tried without blocking (F_OFD_SETLK) until they are had or the bound is reached, and
+// write-fsync-rename-fsync for the replacement, staged and committed apart.
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -53,7 +58,23 @@ void SyncFolder(const std::string& folder) {
   ::close(descriptor);
 }
 
+// Without the program's own waiting: the monotonic clock and sleeps.
+class PlainWait : public LockWait {
+ public:
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void Pause(double seconds) override {
+    ::poll(nullptr, 0, static_cast<int>(std::ceil(seconds * 1000)));
+  }
+};
+
+LockWait* lock_wait = nullptr;
+
 }  // namespace
+
+void SetLockWait(LockWait* wait) { lock_wait = wait; }
 
 FileLock::FileLock(const std::string& lock_path) {
   descriptor_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -63,13 +84,24 @@ FileLock::FileLock(const std::string& lock_path) {
   request.l_whence = SEEK_SET;
   request.l_start = 0;
   request.l_len = 0;  // the whole file, however long it grows
-  // The kit turns SIGHUP and SIGTERM into events; a signal while we wait is no reason to give
-  // up the lock we are queued for.
-  while (::fcntl(descriptor_, F_OFD_SETLKW, &request) != 0) {
-    if (errno == EINTR) continue;
+  PlainWait plain;
+  LockWait& wait = lock_wait != nullptr ? *lock_wait : plain;
+  try {
+    const double start = wait.Now();
+    // Short naps first (another node's update takes milliseconds), longer ones later.
+    double nap = 0.002;
+    while (::fcntl(descriptor_, F_OFD_SETLK, &request) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EACCES) ThrowErrno("lock " + lock_path);
+      const double left = start + kLockWaitSeconds - wait.Now();
+      if (left <= 0) throw LockTimedOut(lock_path);
+      wait.Pause(std::min(nap, left));
+      nap = std::min(nap * 2, 0.1);
+    }
+  } catch (...) {
     CloseKeepingErrno(descriptor_);
     descriptor_ = -1;
-    ThrowErrno("lock " + lock_path);
+    throw;
   }
 }
 

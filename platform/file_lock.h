@@ -12,18 +12,53 @@
 //     replaced, for example "BRT1.LCK" for the three top-ten files.
 // The lock file is created (empty) when it is missing and is left in place afterwards.
 //
-// Failures are thrown as std::system_error carrying the errno of the failed call.
+// A lock held by another process is waited for, never for longer than kLockWaitSeconds: the
+// wait tries again and again, and between the tries it passes the time through the LockWait
+// the program set, which wakes for the program's own events (the caller hanging up, a signal)
+// and may end the wait by throwing. A wait that runs out throws LockTimedOut.
+//
+// Other failures are thrown as std::system_error carrying the errno of the failed call.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
+// How long a lock another process holds is waited for. A node holds its locks for the
+// milliseconds of one read-modify-write; a lock held this long belongs to a process that is
+// stuck or stopped.
+inline constexpr double kLockWaitSeconds = 15;
+
+// The lock on `path` was still held by another process after kLockWaitSeconds. Not a
+// std::system_error: it passes the frames that turn file errors into error numbers, up to the
+// one that can name the file.
+struct LockTimedOut : std::runtime_error {
+  explicit LockTimedOut(std::string locked_path)
+      : std::runtime_error("still locked after the wait: " + locked_path),
+        path(std::move(locked_path)) {}
+  std::string path;
+};
+
+// How a lock wait passes the time between its tries.
+class LockWait {
+ public:
+  virtual ~LockWait() = default;
+  // Seconds on the clock the wait's bound is measured by.
+  virtual double Now() = 0;
+  // Waits at most `seconds`; returns sooner for an event, or throws to give the wait up.
+  virtual void Pause(double seconds) = 0;
+};
+// The program's way of waiting for locks; nullptr (the start): the monotonic clock and plain
+// sleeps.
+void SetLockWait(LockWait* wait);
+
 class FileLock {
  public:
-  // Waits until this process holds the exclusive lock on `lock_path` (created when missing).
+  // Waits until this process holds the exclusive lock on `lock_path` (created when missing),
+  // at most kLockWaitSeconds.
   explicit FileLock(const std::string& lock_path);
   // Releases the lock.
   ~FileLock();

@@ -8,6 +8,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
+#include "platform/file_lock.h"
 
 namespace door {
 
@@ -50,12 +51,14 @@ std::string TimeText() {
   return TwoDigits(now.hours) + ":" + TwoDigits(now.minutes) + ":" + TwoDigits(now.seconds);
 }
 
-// Logging is the last thing a failing door does: a log it cannot write is left alone.
+// Logging is the last thing a failing door does: a log it cannot write, or one another program
+// keeps locked past the wait, is left alone (the fault is on the local screen).
 void AppendToErrorLog(const std::string& line) {
   kit.error_log_line = line;
   try {
     AppendTextLine(std::string(kErrorLog), line);
   } catch (const RuntimeFault&) {
+  } catch (const platform::LockTimedOut&) {
   }
 }
 
@@ -103,9 +106,12 @@ std::string_view ErrorText(int error_number) {
   return "Undefined error";
 }
 
-std::string ReportErrorLogLine(std::int16_t error_number, std::int16_t location) {
-  return "Vantry: ERROR # " + NumberText(error_number) + " in Line" + NumberText(location) +
-         " ON " + DateText() + " AT " + TimeText();
+std::string ReportErrorLogLine(std::int16_t error_number, std::int16_t location,
+                               std::string_view detail) {
+  std::string line = "Vantry: ERROR # " + NumberText(error_number) + " in Line" +
+                     NumberText(location) + " ON " + DateText() + " AT " + TimeText();
+  if (!detail.empty()) line.append(" ").append(detail);
+  return line;
 }
 
 std::string EndCallLogLine(std::int16_t error_number) {
@@ -140,7 +146,7 @@ void EndCall(std::string_view show_thanks) {
   throw CallEnded{kExitNormal};
 }
 
-void ReportError(std::int16_t error_number, std::int16_t location) {
+void ReportError(std::int16_t error_number, std::int16_t location, std::string_view detail) {
   kit.ending = true;
   std::string_view text = ErrorText(error_number);
   kit.io.console->SetColour(28, 0);
@@ -150,7 +156,7 @@ void ReportError(std::int16_t error_number, std::int16_t location) {
   LocalPrint("  Aborting.......", 15, true);
   LocalWait(2, true);
   LocalBell();
-  AppendToErrorLog(ReportErrorLogLine(error_number, location));
+  AppendToErrorLog(ReportErrorLogLine(error_number, location, detail));
   kit.local_message = text;  // without its "Aborting"
   if (kit.port_opened && kit.io.line->IsOpen()) kit.io.line->Close();
   kit.io.console->Flush();
@@ -165,7 +171,7 @@ void ErrorTrap(const RuntimeFault& fault) {
   console.ClearWindow();
   DrawBigText("ERROR!", "\xDB", 8, 15, 12);
   LocalWait(5, true);
-  ReportError(fault.error_number, fault.location);
+  ReportError(fault.error_number, fault.location, fault.detail);
 }
 
 }  // namespace door

@@ -2,22 +2,64 @@
 // a call ends into an exit code, the call's clock, and the event queue with its check points.
 #include "door/vantry/kit.h"
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "door/vantry/state.h"
 #include "door/vantry/vantry.h"
+#include "platform/file_lock.h"
 
 namespace door {
 
 DoorState state;
 Kit kit;
 
+namespace {
+
+// A lock wait of the kit: timed by the call's clock, and woken by the call's events. A caller
+// who hangs up (or a hang-up signal) during the wait ends the call the normal way; once the
+// call is ending anyway, the wait is given up instead (the log line it was for is lost).
+class KitLockWait : public platform::LockWait {
+ public:
+  // Before a platform is attached (a test of the files alone) it waits as the plain wait does.
+  double Now() override {
+    if (kit.io.clock == nullptr) {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    }
+    return KitSeconds();
+  }
+  void Pause(double seconds) override {
+    if (kit.io.line == nullptr || kit.io.waiter == nullptr) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      return;
+    }
+    const int carrier = static_cast<int>(Event::kCarrierLost);
+    if (kit.io.line->CarrierLost()) {
+      if (!kit.ending && kit.enabled[carrier] && !kit.running[carrier]) CarrierLost();
+      if (kit.ending) {
+        throw std::system_error(ECANCELED, std::generic_category(), "the caller is gone");
+      }
+    }
+    kit.io.waiter->Sleep(seconds);
+  }
+};
+
+KitLockWait kit_lock_wait;
+
+}  // namespace
+
 void ResetDoor(const platform::Platform& io, std::string command_line) {
   state = DoorState{};
   kit = Kit{};
   kit.io = io;
   kit.command_line = std::move(command_line);
+  platform::SetLockWait(&kit_lock_wait);
 }
 
 int RunDoor(const std::function<void()>& body) {
@@ -28,6 +70,10 @@ int RunDoor(const std::function<void()>& body) {
       EndCall("N");
     } catch (const RuntimeFault& fault) {
       if (kit.error_trap_armed) ErrorTrap(fault);
+      throw CallEnded{kExitError};
+    } catch (const platform::LockTimedOut& timeout) {
+      std::string file = std::filesystem::path(timeout.path).filename().string();
+      if (kit.error_trap_armed) ErrorTrap(RuntimeFault{kLockedFileError, 0, "(" + file + " locked)"});
       throw CallEnded{kExitError};
     } catch (const std::bad_alloc&) {
       if (kit.error_trap_armed) ErrorTrap(RuntimeFault{7, 0});

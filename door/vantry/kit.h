@@ -49,7 +49,12 @@ struct CallEnded {
 struct RuntimeFault {
   std::int16_t error_number = 0;
   std::int16_t location = 0;
+  std::string detail = {};  // added to the VANTRY.ERR line: the file a lock wait gave up on
 };
+
+// A lock wait that ran out ends the call with this error (DOS's "Permission denied", the error
+// of a file another program has locked).
+inline constexpr std::int16_t kLockedFileError = 70;
 
 struct Kit {
   platform::Platform io;

@@ -45,13 +45,15 @@ void CheckInactivity(float last_key);
 
 // End of a call (endcall.cpp). Neither returns.
 [[noreturn]] void EndCall(std::string_view show_thanks);
-[[noreturn]] void ReportError(std::int16_t error_number, std::int16_t location);
+[[noreturn]] void ReportError(std::int16_t error_number, std::int16_t location,
+                              std::string_view detail = {});
 // The error trap for a fault inside the kit: the big ERROR!, a pause, ReportError.
 [[noreturn]] void ErrorTrap(const RuntimeFault& fault);
 // The error text of an error number ("File not found", ...).
 std::string_view ErrorText(int error_number);
-// The two forms of a VANTRY.ERR line, dated now.
-std::string ReportErrorLogLine(std::int16_t error_number, std::int16_t location);
+// The two forms of a VANTRY.ERR line, dated now; a detail, when there is one, ends the first.
+std::string ReportErrorLogLine(std::int16_t error_number, std::int16_t location,
+                               std::string_view detail = {});
 std::string EndCallLogLine(std::int16_t error_number);
 // One plain line saying how the call that ended with `exit_code` ended: normally, the error
 // and its VANTRY.ERR line, or why it did not start. Printable ASCII only, no line end.
