@@ -19,7 +19,7 @@
 
 #include "call_scripts.h"
 #include "game/brt1/roster.h"
-#include "proc_stats.h"
+#include "support/proc_stats.h"
 #include "pty_node.h"
 #include "support/play_folder.h"
 
@@ -27,6 +27,9 @@ namespace bench {
 namespace {
 
 using support::PlayFolder;
+using support::ProcCpu;
+using support::ReadKib;
+using support::ReadProcCpu;
 
 constexpr double kStepTimeout = 30;  // the longest pause of a call is 8 s
 

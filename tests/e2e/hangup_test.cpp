@@ -11,6 +11,9 @@
 // the call had saved by then, and the three top-ten files complete. One test per way of
 // vanishing runs all the places at once, each in a play folder of its own, so that the door's
 // own pauses (2 s for the ANSI answer, 8 s title, 6 s champion, 12 s a set) are waited out once.
+// The pauses are tried again with bytes typed ahead into them (the door must see the hang-up
+// whatever is still buffered), on a UNIX socket as well, and the door's CPU time from the
+// hang-up to its end must stay under 20 ms: it sleeps until it sees the hang-up, never spins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +25,16 @@
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
+#include "support/proc_stats.h"
 #include "support/shared_files.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 using support::DoorCall;
 using support::PlayFolder;
@@ -45,7 +55,11 @@ struct Target {
   std::string step;  // the step on whose screen the caller vanishes, before answering it
   RoadKind road;
   Saved saved;
+  std::string type_ahead = "";  // typed just before the hang-up, still unread by the door
 };
+
+// What a caller types ahead into a pause: the telnet ENTER of CR NUL and a word behind it.
+const std::string kTypeAhead = std::string("\r\0", 2) + "abc";
 
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
@@ -70,6 +84,11 @@ const std::vector<Target>& Targets() {
       {"result", RoadKind::kHeavy, Saved::kWon},  // in the result screen's 5-second pause
       {"long help", RoadKind::kLongHelp, Saved::kNothing},
       {"chat", RoadKind::kChat, Saved::kNothing},
+      // The pauses again, with bytes typed ahead waiting in the door's buffers.
+      {"title", RoadKind::kNewPlayer, Saved::kNothing, kTypeAhead},
+      {"champion", RoadKind::kNewPlayer, Saved::kNothing, kTypeAhead},
+      {"set 1", RoadKind::kNewPlayer, Saved::kEnrolled, kTypeAhead},
+      {"result", RoadKind::kHeavy, Saved::kWon, kTypeAhead},
   };
   return targets;
 }
@@ -120,6 +139,7 @@ struct Outcome {
   std::string problem;  // a walk that went wrong before the hang-up
   std::optional<int> exit_code;
   double seconds_to_exit = 0;
+  double cpu_to_exit = -1;  // the door's time on a CPU from the hang-up to its end
   bool won = false;
   long long written_before_file = 0;  // the door's writes up to the instructions question
   long long written_of_file = 0;      // its writes from then to the hang-up
@@ -130,6 +150,7 @@ struct Outcome {
 struct LineCase {
   Vanish how;
   bool door32 = false;
+  bool unix_socket = false;  // a UNIX stream socket as standard I/O, in place of TCP
 };
 constexpr int kDoor32Descriptor = 5;
 
@@ -163,7 +184,10 @@ Outcome Play(const PlayFolder& folder, const Target& target, const LineCase& lin
   support::DoorCallOptions options;
   options.line = support::LineOf(how);
   options.socket_descriptor = line.door32 ? kDoor32Descriptor : -1;
-  options.socket_buffer_bytes = target.road == RoadKind::kLongHelp ? 4096 : 0;
+  options.unix_socket = line.unix_socket;
+  // Small buffers, so that the caller who stops reading soon holds the door up; a UNIX socket
+  // keeps its own (a 4 KiB one holds less than a kilobyte of the file).
+  options.socket_buffer_bytes = target.road == RoadKind::kLongHelp && !line.unix_socket ? 4096 : 0;
   if (target.road == RoadKind::kChat) {
     console = std::make_unique<support::ConsolePty>();
     options.env = {console->EnvEntry()};
@@ -205,13 +229,23 @@ Outcome Play(const PlayFolder& folder, const Target& target, const LineCase& lin
   }
   // Whatever stands here at the end was written back.
   if (!line.door32) folder.WriteFile("DOOR.SYS", "");
+  if (!target.type_ahead.empty()) call->Type(target.type_ahead);
+  std::optional<support::ProcCpu> cpu_before = support::ReadProcCpu(call->pid());
   const auto gone = std::chrono::steady_clock::now();
   call->Vanish(how);
-  // A console nobody reads could hold the door up; the BBS's sysop terminal is always read.
-  for (int i = 0; i < 200 && console && !call->WaitExit(0.005); ++i) console->Drain(0);
+  // Until the door has ended (a zombie, its CPU time final): a console nobody reads could hold
+  // it up, and the BBS's sysop terminal is always read.
+  for (int i = 0; i < 2500 && !support::Ended(call->pid()); ++i) {
+    if (console) console->Drain(0);
+    call->Drain(0.002);
+  }
+  std::optional<support::ProcCpu> cpu_after = support::ReadProcCpu(call->pid());
   outcome.exit_code = call->WaitExit(5);
   outcome.seconds_to_exit =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+  if (cpu_before && cpu_after) {
+    outcome.cpu_to_exit = cpu_after->exact_seconds - cpu_before->exact_seconds;
+  }
   return outcome;
 }
 
@@ -250,7 +284,8 @@ void ExpectTopTen(const PlayFolder& folder, const Target& target, const Outcome&
 }
 
 std::string LineCaseName(const LineCase& line) {
-  return (line.door32 ? "Door32" : "") + support::VanishName(line.how);
+  return std::string(line.door32 ? "Door32" : "") + (line.unix_socket ? "Unix" : "") +
+         support::VanishName(line.how);
 }
 
 void PrintTo(const LineCase& line, std::ostream* out) { *out << LineCaseName(line); }
@@ -273,16 +308,25 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
   for (std::thread& caller : callers) caller.join();
 
   double slowest = 0;
+  double busiest = 0;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const Target& target = targets[i];
     const Outcome& outcome = outcomes[i];
     const PlayFolder& folder = *folders[i];
-    SCOPED_TRACE("vanished at \"" + target.step + "\" (" + LineCaseName(line) + "), folder " +
-                 folder.path().string());
+    SCOPED_TRACE("vanished at \"" + target.step + "\"" +
+                 (target.type_ahead.empty() ? "" : " with bytes typed ahead") + " (" +
+                 LineCaseName(line) + "), folder " + folder.path().string());
     ASSERT_EQ(outcome.problem, "");
     EXPECT_EQ(outcome.exit_code, door::kExitNormal);
     EXPECT_LT(outcome.seconds_to_exit, 1.0);
+    // The door sleeps until it sees the hang-up, then ends: it never spins on it. (A sanitizer
+    // build spends its own time on the way out.)
+    EXPECT_GE(outcome.cpu_to_exit, 0);
+    if (!kSanitized) {
+      EXPECT_LT(outcome.cpu_to_exit, 0.020);
+    }
     slowest = std::max(slowest, outcome.seconds_to_exit);
+    busiest = std::max(busiest, outcome.cpu_to_exit);
     if (target.road == RoadKind::kHeavy && target.saved == Saved::kWon) {
       EXPECT_TRUE(outcome.won) << "the match was lost: the win screen was not tried";
     }
@@ -306,7 +350,8 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
     EXPECT_FALSE(folder.Exists("VANTRY.ERR"));
   }
   std::cout << LineCaseName(line) << ": " << targets.size()
-            << " places, the slowest end after the hang-up " << slowest * 1000 << " ms\n";
+            << " places, the slowest end after the hang-up " << slowest * 1000
+            << " ms, the most door CPU after it " << busiest * 1000 << " ms\n";
   RecordProperty("slowest_exit_ms", static_cast<int>(slowest * 1000));
 }
 
@@ -314,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryLineKind, HangUp,
     ::testing::Values(LineCase{Vanish::kPtyClosed}, LineCase{Vanish::kSighup},
                       LineCase{Vanish::kSigterm}, LineCase{Vanish::kSocketReset},
-                      LineCase{Vanish::kSocketClosed}, LineCase{Vanish::kSocketClosed, true}),
+                      LineCase{Vanish::kSocketClosed}, LineCase{Vanish::kSocketClosed, true},
+                      LineCase{Vanish::kSocketClosed, false, true}),
     [](const ::testing::TestParamInfo<LineCase>& param) { return LineCaseName(param.param); });
 
 }  // namespace

@@ -212,9 +212,11 @@ TEST_P(LockHeldByAnother, TheWaitEndsForAHangUpAndRunsOutIntoTheErrorTrap) {
       continue;
     }
     EXPECT_EQ(outcome.exit_code, door::kExitError);
-    // The 15-second bound, then the error trap's own 7 seconds on the local screen.
-    EXPECT_GT(outcome.seconds_after, 21.0);
-    EXPECT_LT(outcome.seconds_after, 24.0);
+    // The 15-second bound, then (unless the wait was already the trap's) the error trap's own
+    // 7 seconds on the local screen.
+    const double expected = in_error_trap ? 15 : 22;
+    EXPECT_GT(outcome.seconds_after, expected - 1);
+    EXPECT_LT(outcome.seconds_after, expected + 2);
     EXPECT_EQ(folder.ReadFile("DOOR.SYS"), "");  // the error trap writes nothing back
     if (in_error_trap) {
       EXPECT_EQ(log, kEarlierLog);  // the log itself is the locked file

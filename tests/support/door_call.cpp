@@ -3,8 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <linux/tcp.h>  // tcp_info with tcpi_bytes_received
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -65,7 +64,12 @@ bool VanishOn(SocketCall& call, Vanish how) {
 }
 
 long long SentOver(PtyCall& call) { return BytesWritten(call.pid()); }
-long long SentOver(SocketCall& call) { return BytesReceived(call.child().end()); }
+// What the harness has read, and what waits unread in its end's receive queue.
+long long SentOver(SocketCall& call) {
+  int waiting = 0;
+  if (ioctl(call.child().end(), FIONREAD, &waiting) != 0) return -1;
+  return static_cast<long long>(call.received().size()) + waiting;
+}
 
 // DoorCall over either harness.
 template <typename Call>
@@ -161,13 +165,6 @@ long long BytesWritten(pid_t pid) {
     if (key == "wchar:") return value;
   }
   return -1;
-}
-
-long long BytesReceived(int socket_fd) {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (getsockopt(socket_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return -1;
-  return static_cast<long long>(info.tcpi_bytes_received);
 }
 
 ConsolePty::ConsolePty() {

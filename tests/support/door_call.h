@@ -67,7 +67,7 @@ class DoorCall {
   // The child and the harness's end of its line.
   virtual ChildOnDescriptor& child() = 0;
   // Bytes the door has sent down the line so far: what it wrote to its terminal, or what came
-  // over its TCP socket (a socket's sends are no write() in /proc/<pid>/io).
+  // over its socket, read or still waiting (a socket's sends are no write() in /proc/<pid>/io).
   virtual long long BytesSent() = 0;
 
  protected:
@@ -77,8 +77,6 @@ class DoorCall {
 
 // Bytes the process has handed to write() so far, from /proc/<pid>/io; -1 when unknown.
 long long BytesWritten(pid_t pid);
-// Bytes that have come over a TCP connection to this end of it (TCP_INFO); -1 when unknown.
-long long BytesReceived(int socket_fd);
 
 class ConsolePty {
  public:

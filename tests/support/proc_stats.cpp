@@ -1,5 +1,5 @@
 // Parsing /proc/<pid>/stat, schedstat, status and smaps_rollup.
-#include "proc_stats.h"
+#include "support/proc_stats.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace bench {
+namespace support {
 namespace {
 
 std::optional<std::string> Slurp(pid_t pid, const char* name) {
@@ -56,10 +56,17 @@ std::optional<ProcCpu> ReadProcCpu(pid_t pid) {
   return cpu;
 }
 
+bool Ended(pid_t pid) {
+  std::optional<std::string> stat = Slurp(pid, "stat");
+  if (!stat) return true;
+  std::size_t close = stat->rfind(')');
+  return close == std::string::npos || close + 2 >= stat->size() || (*stat)[close + 2] == 'Z';
+}
+
 std::optional<std::int64_t> ReadKib(pid_t pid, const char* file, std::string_view field) {
   std::optional<std::string> text = Slurp(pid, file);
   if (!text) return std::nullopt;
   return StatusNumber(*text, field);
 }
 
-}  // namespace bench
+}  // namespace support

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace bench {
+namespace support {
 
 struct ProcCpu {
   double stat_seconds = 0;   // utime + stime of /proc/<pid>/stat (clock ticks, 10 ms steps)
@@ -21,9 +21,11 @@ struct ProcCpu {
 
 // nullopt when the process is gone.
 std::optional<ProcCpu> ReadProcCpu(pid_t pid);
+// True once the process has ended (a zombie not yet reaped, whose figures are final) or is gone.
+bool Ended(pid_t pid);
 // A "Name:   value kB" field in KiB of /proc/<pid>/status (VmHWM, VmRSS, ...) or of
 // /proc/<pid>/smaps_rollup (Pss: the process's share of the pages it maps, shared library
 // pages divided among the processes that map them).
 std::optional<std::int64_t> ReadKib(pid_t pid, const char* file, std::string_view field);
 
-}  // namespace bench
+}  // namespace support
