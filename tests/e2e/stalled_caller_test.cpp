@@ -1,0 +1,117 @@
+// A caller who floods the door with keys and never reads what it sends back, on the real
+// program: a telnet client with a 4 KiB receive window (the door's socket as standard I/O, its
+// send buffer as small), and a terminal whose master nobody reads. The door's echo soon fills
+// the line and every write of the door waits. The door must never block on it: a caller who
+// takes nothing for 60 seconds is a lost carrier (the call ends as after a hang-up), and a
+// hang-up signal during the stalled write ends the call within a second, every time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "door/vantry/kit.h"
+#include "support/caller_script.h"
+#include "support/door_call.h"
+#include "support/play_folder.h"
+
+namespace {
+
+using support::DoorCall;
+using support::PlayFolder;
+
+constexpr int kWindow = 4096;
+
+// The door started for a caller on `line`, past the title's pauses, at the question whose
+// every wrong answer is echoed and asked again (so that a flood of them is all output).
+std::unique_ptr<DoorCall> AtTheInstructions(const PlayFolder& folder, support::LineKind line) {
+  folder.WriteCall();
+  folder.CopyHelpFile();
+  support::DoorCallOptions options;
+  options.line = line;
+  options.socket_buffer_bytes = kWindow;
+  std::unique_ptr<DoorCall> call = DoorCall::Start(folder.path(), options);
+  support::Walker walker(*call);
+  const support::Road road = {{"music", {support::prompt::kMusic}, "n"},
+                              {"title", {support::prompt::kTitle}, ""},
+                              {"champion", {support::prompt::kChampion}, ""},
+                              {"instructions", {support::prompt::kInstructions}, ""}};
+  EXPECT_TRUE(walker.Walk(road)) << walker.problem();
+  folder.WriteFile("DOOR.SYS", "");  // whatever stands here at the end was written back
+  return call;
+}
+
+// Types keys as fast as the line takes them, reading nothing, for `seconds`.
+void Flood(DoorCall& call, double seconds) {
+  const std::string keys(4096, 'x');
+  const int fd = call.child().end();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (send(fd, keys.data(), keys.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+        write(fd, keys.data(), keys.size()) < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(StalledCaller, ACallerWhoTakesNothingForAMinuteIsALostCarrier) {
+  PlayFolder folder;
+  std::unique_ptr<DoorCall> call = AtTheInstructions(folder, support::LineKind::kSocket);
+  const auto start = std::chrono::steady_clock::now();
+  Flood(*call, 1);
+  const long long sent = call->BytesSent();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(call->BytesSent(), sent) << "the door's writes were not held up";
+  // The door is let go once a minute passes without a byte taken. Nothing is read meanwhile:
+  // WaitExit would read the line, so the process is only looked at.
+  while (SecondsSince(start) < 70 && !call->child().TryReap()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const double seconds = SecondsSince(start);
+  EXPECT_EQ(call->child().status(), door::kExitNormal);
+  EXPECT_GT(seconds, 60);
+  EXPECT_LT(seconds, 70);
+  EXPECT_EQ(folder.ReadFile("DOOR.SYS").substr(0, 7), "COM1:\r\n");
+}
+
+// Many doors at once, each signalled at a different moment of its stalled writes, on both
+// kinds of line and with both hang-up signals: not one signal may be lost.
+TEST(StalledCaller, AHangUpSignalDuringAStalledWriteEndsTheCallAtOnceEveryTime) {
+  constexpr int kDoors = 12;
+  struct Run {
+    std::optional<int> exit_code;
+    double seconds_to_exit = 0;
+    std::string door_sys;
+  };
+  std::vector<Run> runs(kDoors);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kDoors; ++i) {
+    callers.emplace_back([&runs, i] {
+      PlayFolder folder;
+      const auto line = i % 2 == 0 ? support::LineKind::kSocket : support::LineKind::kPty;
+      std::unique_ptr<DoorCall> call = AtTheInstructions(folder, line);
+      Flood(*call, 0.5 + 0.25 * i);
+      const auto signalled = std::chrono::steady_clock::now();
+      call->Signal(i % 4 < 2 ? SIGHUP : SIGTERM);
+      while (SecondsSince(signalled) < 5 && !call->child().TryReap()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      runs[i] = {call->child().status(), SecondsSince(signalled), folder.ReadFile("DOOR.SYS")};
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  for (int i = 0; i < kDoors; ++i) {
+    SCOPED_TRACE("door " + std::to_string(i));
+    EXPECT_EQ(runs[i].exit_code, door::kExitNormal);
+    EXPECT_LT(runs[i].seconds_to_exit, 1.0);
+    EXPECT_EQ(runs[i].door_sys.substr(0, 7), "COM1:\r\n");
+  }
+}
+
+}  // namespace
