@@ -2,6 +2,8 @@
 // silence and the port refresh, with the caller and the sysop typing on the simulated platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/vantry/guards.h"
 #include "door/vantry/vantry.h"
 #include "platform/sim/sim.h"
@@ -151,6 +153,17 @@ TEST_F(Input, PortIsRefreshedInsideTheSilenceWindowsWithoutLosingTheCaller) {
   EXPECT_LE(sim.line.close_count(), 8);
   EXPECT_EQ(sim.line.open_count(), sim.line.close_count() + 1);
   EXPECT_TRUE(sim.line.IsOpen());
+}
+
+TEST_F(Input, AKeyTypedDuringThePortRefreshIsEchoedOnceAndKept) {
+  const double asked = Now();
+  sim.line.Inject("z", asked + 51);  // inside the 2 seconds the refresh keeps the line closed
+  sim.line.Inject("\r", asked + 56);
+  Call([] { GetInput(0, 0); });
+  EXPECT_EQ(state.input_text, "z");
+  EXPECT_GE(sim.line.close_count(), 1);
+  const std::string& sent = sim.line.sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 'z'), 1);
 }
 
 TEST_F(Input, CarrierLostAtAPromptEndsTheCallWithoutFarewell) {
