@@ -2,8 +2,9 @@
 // each goal was met, headed by the machine it ran on. Progress and Google Benchmark's own
 // report go to stderr, the table to stdout.
 //
-//   door_bench [--only=idle,echo,start,calls,nodes,scale] [--idle-seconds=60] [--keys=1000]
-//              [--starts=20] [--repeats=3] [--nodes=500] [--park-seconds=60]
+//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale] [--idle-seconds=60]
+//              [--keys=1000] [--flood-kib=1024] [--starts=20] [--repeats=3] [--nodes=500]
+//              [--park-seconds=60]
 //              [--benchmark_... flags]
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ struct Options {
   std::set<std::string> only;
   double idle_seconds = 60;
   int keys = 1000;
+  int flood_kib = 1024;
   int starts = 20;
   int repeats = 3;
   int nodes = 500;
@@ -70,6 +72,8 @@ Options Parse(int argc, char** argv) {
       options.idle_seconds = std::stod(*idle);
     } else if (auto keys = value("--keys")) {
       options.keys = std::stoi(*keys);
+    } else if (auto flood = value("--flood-kib")) {
+      options.flood_kib = std::stoi(*flood);
     } else if (auto starts = value("--starts")) {
       options.starts = std::stoi(*starts);
     } else if (auto repeats = value("--repeats")) {
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
   };
   part("idle", [&] { bench::IdleAtPrompt(table, options.idle_seconds); });
   part("echo", [&] { bench::KeyToEcho(table, options.keys); });
+  part("flood", [&] { bench::Flood(table, options.flood_kib); });
   part("start", [&] { bench::StartToQuery(table, options.starts); });
   part("calls", [&] { bench::WholeCalls(table, options.repeats); });
   part("nodes", [&] { bench::ManyNodes(table, options.nodes, options.park_seconds); });

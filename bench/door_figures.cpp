@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <numeric>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "call_scripts.h"
@@ -110,6 +113,50 @@ std::string HeavyJohnSmith() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// What a figure is measured on: the real door, or the floor door beside it.
+enum class Subject { kDoor, kFloor };
+
+// The subject started in `folder` (the door for a new caller), optionally under `wrapper` (a
+// program that runs it, such as strace, given with its own arguments).
+std::unique_ptr<PtyNode> Start(Subject subject, const PlayFolder& folder,
+                               std::vector<std::string> wrapper = {}) {
+  NodeOptions options{folder.path(), {}};
+  if (subject == Subject::kDoor) {
+    MakeCallFolder(folder);
+    options.args = {support::kConfigName};
+  } else {
+    options.binary = FLOOR_BINARY;
+  }
+  if (!wrapper.empty()) {
+    std::vector<std::string> args(wrapper.begin() + 1, wrapper.end());
+    args.push_back(options.binary);
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    options.binary = wrapper.front();
+    options.args = args;
+  }
+  return std::make_unique<PtyNode>(options);
+}
+
+// The subject at a prompt that takes an answer of any length, settled: the door at the
+// ring-name prompt of a new caller, the floor once it has asked its question.
+std::unique_ptr<PtyNode> AtAnswerPrompt(Subject subject, const PlayFolder& folder,
+                                        std::vector<std::string> wrapper = {}) {
+  std::unique_ptr<PtyNode> node = Start(subject, folder, std::move(wrapper));
+  if (subject == Subject::kDoor) {
+    Play(*node, UpToRingName());
+    if (!node->WaitFor(kRingNamePrompt, kStepTimeout)) throw std::runtime_error("no ring name");
+  } else if (!node->WaitFor("\x1b[6n", kStepTimeout)) {
+    throw std::runtime_error("the floor door asked nothing");
+  }
+  Settle(*node);
+  return node;
+}
+
+// What the subject sends back for one typed key: the door's echo ends in NUL.
+std::string EchoOf(Subject subject, char key) {
+  return subject == Subject::kDoor ? std::string{key, '\0'} : std::string(1, key);
+}
+
 // Many doors driven from one poll() loop.
 class Fleet {
  public:
@@ -157,95 +204,205 @@ class Fleet {
 
 }  // namespace
 
-void IdleAtPrompt(Table& table, double seconds) {
-  PlayFolder folder;
-  MakeCallFolder(folder);
-  PtyNode node(CallOptions(folder));
-  if (!node.WaitFor(kFirstQuestion, kStepTimeout)) throw std::runtime_error("no first question");
-  Settle(node);
-  const double start = Now();
-  const ProcCpu before = MustRead(node);
-  const double half = std::min(30.0, seconds);
-  node.Drain(start + half - Now());
-  const ProcCpu at_half = MustRead(node);
-  node.Drain(start + seconds - Now());
-  const ProcCpu at_end = MustRead(node);
-  const double wall = Now() - start;
+namespace {
 
-  double cpu_half = at_half.exact_seconds - before.exact_seconds;
-  double cpu_all = at_end.exact_seconds - before.exact_seconds;
-  double per_minute = cpu_all * 60.0 / wall;
-  std::int64_t switches = at_end.Switches() - before.Switches();
-  double switches_per_minute = static_cast<double>(switches) * 60.0 / wall;
-  table.Add({"CPU while idle at a prompt, first " + Fixed(half, 0) + " s",
-             CpuText(cpu_half, at_half.stat_seconds - before.stat_seconds), "< 3 ms",
-             cpu_half < 0.003});
-  table.Add({"CPU while idle at a prompt, " + Fixed(wall, 1) + " s, per minute",
-             CpuText(per_minute, (at_end.stat_seconds - before.stat_seconds) * 60.0 / wall),
-             "< 6 ms", per_minute < 0.006});
-  table.Add({"wake-ups while idle, per minute (context switches)",
-             Fixed(switches_per_minute, 1) + " (" +
-                 std::to_string(at_end.voluntary_switches - before.voluntary_switches) +
-                 " voluntary, " +
-                 std::to_string(at_end.involuntary_switches - before.involuntary_switches) +
-                 " involuntary in " + Fixed(wall, 1) + " s)",
-             "< 10", switches_per_minute < 10});
+struct Idle {
+  double cpu_half = 0, stat_half = 0, per_minute = 0, stat_per_minute = 0, half = 0, wall = 0;
+  double switches_per_minute = 0;
+  std::int64_t voluntary = 0, involuntary = 0;
+};
+
+Idle MeasureIdle(Subject subject, double seconds) {
+  PlayFolder folder;
+  std::unique_ptr<PtyNode> node = Start(subject, folder);
+  const char* question = subject == Subject::kDoor ? kFirstQuestion : "\x1b[6n";
+  if (!node->WaitFor(question, kStepTimeout)) throw std::runtime_error("no first question");
+  Settle(*node);
+  Idle idle;
+  const double start = Now();
+  const ProcCpu before = MustRead(*node);
+  idle.half = std::min(30.0, seconds);
+  node->Drain(start + idle.half - Now());
+  const ProcCpu at_half = MustRead(*node);
+  node->Drain(start + seconds - Now());
+  const ProcCpu at_end = MustRead(*node);
+  idle.wall = Now() - start;
+  idle.cpu_half = at_half.exact_seconds - before.exact_seconds;
+  idle.stat_half = at_half.stat_seconds - before.stat_seconds;
+  idle.per_minute = (at_end.exact_seconds - before.exact_seconds) * 60.0 / idle.wall;
+  idle.stat_per_minute = (at_end.stat_seconds - before.stat_seconds) * 60.0 / idle.wall;
+  idle.voluntary = at_end.voluntary_switches - before.voluntary_switches;
+  idle.involuntary = at_end.involuntary_switches - before.involuntary_switches;
+  idle.switches_per_minute =
+      static_cast<double>(idle.voluntary + idle.involuntary) * 60.0 / idle.wall;
+  return idle;
 }
 
-void KeyToEcho(Table& table, int keys) {
-  PlayFolder folder;
-  MakeCallFolder(folder);
-  PtyNode node(CallOptions(folder));
-  Play(node, UpToRingName());
-  if (!node.WaitFor(kRingNamePrompt, kStepTimeout)) throw std::runtime_error("no ring name");
-  Settle(node);
-  // Letters that no colour or position sequence holds; the echo of a key ends in it and NUL.
-  const std::string letters = "abcdeghijk";
+}  // namespace
+
+void IdleAtPrompt(Table& table, double seconds) {
+  // Side by side, so that both see the same machine.
+  Idle floor;
+  std::thread floor_run([&] { floor = MeasureIdle(Subject::kFloor, seconds); });
+  const Idle door = MeasureIdle(Subject::kDoor, seconds);
+  floor_run.join();
+  table.Add({"CPU while idle at a prompt, first " + Fixed(door.half, 0) + " s",
+             CpuText(door.cpu_half, door.stat_half), "< 3 ms", door.cpu_half < 0.003,
+             FloorText(Ms(floor.cpu_half, 3), door.cpu_half, floor.cpu_half)});
+  table.Add({"CPU while idle at a prompt, " + Fixed(door.wall, 1) + " s, per minute",
+             CpuText(door.per_minute, door.stat_per_minute), "< 6 ms", door.per_minute < 0.006,
+             FloorText(Ms(floor.per_minute, 3), door.per_minute, floor.per_minute)});
+  table.Add({"wake-ups while idle, per minute (context switches)",
+             Fixed(door.switches_per_minute, 1) + " (" + std::to_string(door.voluntary) +
+                 " voluntary, " + std::to_string(door.involuntary) + " involuntary in " +
+                 Fixed(door.wall, 1) + " s)",
+             "< 10", door.switches_per_minute < 10,
+             FloorText(Fixed(floor.switches_per_minute, 1), door.switches_per_minute,
+                       floor.switches_per_minute)});
+}
+
+namespace {
+
+struct Echo {
   std::vector<double> latencies;
-  latencies.reserve(static_cast<std::size_t>(keys));
-  const ProcCpu before = MustRead(node);
+  double cpu_per_key = 0;
+};
+
+// Letters that no colour or position sequence holds.
+constexpr char kLetters[] = "abcdeghijk";
+
+Echo MeasureEcho(Subject subject, int keys) {
+  PlayFolder folder;
+  std::unique_ptr<PtyNode> node = AtAnswerPrompt(subject, folder);
+  Echo echo;
+  echo.latencies.reserve(static_cast<std::size_t>(keys));
+  const ProcCpu before = MustRead(*node);
   for (int i = 0; i < keys; ++i) {
-    const char key = letters[static_cast<std::size_t>(i) % letters.size()];
+    const char key = kLetters[static_cast<std::size_t>(i) % (sizeof kLetters - 1)];
     const double start = Now();
-    node.Type(std::string(1, key));
-    if (!node.WaitFor(std::string{key, '\0'}, 2)) {
+    node->Type(std::string(1, key));
+    if (!node->WaitFor(EchoOf(subject, key), 2)) {
       throw std::runtime_error("no echo of key " + std::to_string(i + 1));
     }
-    latencies.push_back(Now() - start);
+    echo.latencies.push_back(Now() - start);
   }
-  const ProcCpu after = MustRead(node);
-  double median = Percentile(latencies, 0.5);
-  double p99 = Percentile(latencies, 0.99);
+  const ProcCpu after = MustRead(*node);
+  echo.cpu_per_key = (after.exact_seconds - before.exact_seconds) / keys;
+  return echo;
+}
+
+// The polls of no time (looks at the carrier) for each of `keys` echoed keys, counted by
+// strace from the first key on.
+double LooksPerKey(Subject subject, int keys) {
+  PlayFolder folder;
+  const std::string trace = (folder.path() / "polls.trace").string();
+  std::unique_ptr<PtyNode> node =
+      AtAnswerPrompt(subject, folder, {"/usr/bin/strace", "-f", "-e", "trace=poll,ppoll,read",
+                                       "-o", trace});
+  for (int i = 0; i < keys; ++i) {
+    const char key = i == 0 ? 'Q' : kLetters[static_cast<std::size_t>(i) % (sizeof kLetters - 1)];
+    node->Type(std::string(1, key));
+    if (!node->WaitFor(EchoOf(subject, key), 5)) throw std::runtime_error("no echo under strace");
+  }
+  node->Drain(0.1);
+  node->Kill(SIGKILL);
+  node->WaitExit(5);
+  std::ifstream in(trace);
+  static const std::regex zero_poll(R"(poll\(.*\], \d+, 0\) )");
+  bool counting = false;
+  long looks = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!counting && line.find("read(") != std::string::npos &&
+        line.find("\"Q\"") != std::string::npos) {
+      counting = true;
+    }
+    if (counting && std::regex_search(line, zero_poll)) ++looks;
+  }
+  if (!counting) throw std::runtime_error("strace saw no key read: " + trace);
+  return static_cast<double>(looks) / keys;
+}
+
+}  // namespace
+
+void KeyToEcho(Table& table, int keys) {
+  const Echo floor = MeasureEcho(Subject::kFloor, keys);
+  const Echo door = MeasureEcho(Subject::kDoor, keys);
+  const double median = Percentile(door.latencies, 0.5);
+  const double p99 = Percentile(door.latencies, 0.99);
+  const double slowest = *std::max_element(door.latencies.begin(), door.latencies.end());
+  const double floor_median = Percentile(floor.latencies, 0.5);
+  const double floor_p99 = Percentile(floor.latencies, 0.99);
+  const double floor_slowest = *std::max_element(floor.latencies.begin(), floor.latencies.end());
   table.Add({"key-to-echo latency, median of " + std::to_string(keys) + " keys", Ms(median, 3),
-             "< 0.2 ms", median < 0.0002});
-  table.Add({"key-to-echo latency, 99th percentile", Ms(p99, 3), "< 1 ms", p99 < 0.001});
-  table.Add({"key-to-echo latency, slowest",
-             Ms(*std::max_element(latencies.begin(), latencies.end()), 3), "", std::nullopt});
-  table.Add({"door CPU per echoed key",
-             Fixed((after.exact_seconds - before.exact_seconds) * 1e6 / keys, 1) + " us", "",
-             std::nullopt});
+             "< 0.2 ms", median < 0.0002, FloorText(Ms(floor_median, 3), median, floor_median)});
+  table.Add({"key-to-echo latency, 99th percentile", Ms(p99, 3), "< 1 ms", p99 < 0.001,
+             FloorText(Ms(floor_p99, 3), p99, floor_p99)});
+  table.Add({"key-to-echo latency, slowest", Ms(slowest, 3), "", std::nullopt,
+             FloorText(Ms(floor_slowest, 3), slowest, floor_slowest)});
+  table.Add({"door CPU per echoed key", Fixed(door.cpu_per_key * 1e6, 1) + " us", "",
+             std::nullopt,
+             FloorText(Fixed(floor.cpu_per_key * 1e6, 1) + " us", door.cpu_per_key,
+                       floor.cpu_per_key)});
+  const int traced = std::min(keys, 200);
+  const double looks = LooksPerKey(Subject::kDoor, traced);
+  const double floor_looks = LooksPerKey(Subject::kFloor, traced);
+  table.Add({"looks at the carrier (polls of no time) per echoed key, " + std::to_string(traced) +
+                 " keys under strace",
+             Fixed(looks, 2), "<= 1", looks <= 1.0,
+             FloorText(Fixed(floor_looks, 2), looks, floor_looks)});
+}
+
+void Flood(Table& table, int kib) {
+  // The door at an answer without a length limit, the floor as ever: `kib` KiB typed as fast
+  // as the line takes them, then ENTER (the door's answer ends, its next question comes; the
+  // floor has sent everything back).
+  const std::string chunk(1024, 'x');
+  auto measure = [&](Subject subject) {
+    PlayFolder folder;
+    std::unique_ptr<PtyNode> node = AtAnswerPrompt(subject, folder);
+    const ProcCpu before = MustRead(*node);
+    for (int i = 0; i < kib; ++i) node->Type(chunk);
+    node->Type("\r");
+    const bool done = subject == Subject::kDoor
+                          ? node->WaitFor("lift weights?", 60)
+                          : node->WaitFor("\r", 60);
+    if (!done) throw std::runtime_error("the flood was never taken");
+    return MustRead(*node).exact_seconds - before.exact_seconds;
+  };
+  const double floor = measure(Subject::kFloor);
+  const double door = measure(Subject::kDoor);
+  table.Add({"door CPU for " + std::to_string(kib) + " KiB typed at an answer without a limit",
+             Ms(door, 1), "< 100 ms a MiB", door * 1024.0 / kib < 0.1,
+             FloorText(Ms(floor, 1), door, floor)});
 }
 
 void StartToQuery(Table& table, int runs) {
-  PlayFolder folder;
-  MakeCallFolder(folder);
-  std::vector<double> to_query, to_first;
-  for (int i = 0; i < runs; ++i) {
-    PtyNode node(CallOptions(folder));
-    if (!node.WaitFor("\x1b[6n", kStepTimeout) || !node.query_at() || !node.first_byte_at()) {
-      throw std::runtime_error("no ANSI query");
+  auto measure = [&](Subject subject, std::vector<double>& to_query, std::vector<double>& to_first) {
+    PlayFolder folder;
+    for (int i = 0; i < runs; ++i) {
+      std::unique_ptr<PtyNode> node = Start(subject, folder);
+      if (!node->WaitFor("\x1b[6n", kStepTimeout) || !node->query_at() || !node->first_byte_at()) {
+        throw std::runtime_error("no ANSI query");
+      }
+      to_query.push_back(*node->query_at() - node->started_at());
+      to_first.push_back(*node->first_byte_at() - node->started_at());
+      node->Kill(SIGKILL);
+      node->WaitExit(5);
     }
-    to_query.push_back(*node.query_at() - node.started_at());
-    to_first.push_back(*node.first_byte_at() - node.started_at());
-    node.Kill(SIGKILL);
-    node.WaitExit(5);
-  }
-  double median = Percentile(to_query, 0.5);
-  double slowest = *std::max_element(to_query.begin(), to_query.end());
+  };
+  std::vector<double> to_query, to_first, floor_query, floor_first;
+  measure(Subject::kFloor, floor_query, floor_first);
+  measure(Subject::kDoor, to_query, to_first);
+  const double median = Percentile(to_query, 0.5);
+  const double slowest = *std::max_element(to_query.begin(), to_query.end());
+  const double floor_median = Percentile(floor_query, 0.5);
   table.Add({"start (fork) to the ANSI query on the line, median of " + std::to_string(runs),
-             Ms(median, 3) + " (slowest " + Ms(slowest, 3) + ")", "< 5 ms", median < 0.005});
-  table.Add({"start (fork) to the first byte on the line, median", Ms(Percentile(to_first, 0.5), 3),
-             "", std::nullopt});
+             Ms(median, 3) + " (slowest " + Ms(slowest, 3) + ")", "< 5 ms", median < 0.005,
+             FloorText(Ms(floor_median, 3), median, floor_median)});
+  const double first = Percentile(to_first, 0.5);
+  const double floor_first_median = Percentile(floor_first, 0.5);
+  table.Add({"start (fork) to the first byte on the line, median", Ms(first, 3), "",
+             std::nullopt, FloorText(Ms(floor_first_median, 3), first, floor_first_median)});
 }
 
 void WholeCalls(Table& table, int repeats) {

@@ -14,10 +14,16 @@ std::string Fixed(double value, int decimals) {
 
 std::string Ms(double seconds, int decimals) { return Fixed(seconds * 1000.0, decimals) + " ms"; }
 
+std::string FloorText(const std::string& shown, double door, double floor) {
+  if (floor <= 0) return shown;
+  return shown + " (door " + Fixed(door / floor, 1) + "x)";
+}
+
 void Table::Print(std::ostream& out) const {
-  out << "| figure | measured | goal | met |\n|---|---|---|---|\n";
+  out << "| figure | measured | floor door (ratio) | goal | met |\n|---|---|---|---|---|\n";
   for (const Row& row : rows_) {
-    out << "| " << row.figure << " | " << row.measured << " | " << row.goal << " | "
+    out << "| " << row.figure << " | " << row.measured << " | "
+        << (row.floor.empty() ? "-" : row.floor) << " | " << row.goal << " | "
         << (row.met ? (*row.met ? "yes" : "**no**") : "-") << " |\n";
   }
 }

@@ -1,5 +1,6 @@
-// The benchmarks' result table: one row per figure with what was measured, the goal and
-// whether the goal was met, printed as a Markdown table.
+// The benchmarks' result table: one row per figure with what was measured, the goal, whether
+// the goal was met and, where it has one, the same figure of the floor door, printed as a
+// Markdown table.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@ struct Row {
   std::string measured;
   std::string goal;
   std::optional<bool> met;  // nullopt: a figure to report, without a goal
+  std::string floor = {};   // the same figure of the floor door in the same run, and the ratio
 };
 
 class Table {
@@ -29,5 +31,8 @@ class Table {
 // "1.23 ms" style numbers.
 std::string Ms(double seconds, int decimals = 2);
 std::string Fixed(double value, int decimals);
+// The floor's figure as shown beside the door's: "0.040 ms (door 1.9x)", the ratio left out
+// when the floor's figure is 0.
+std::string FloorText(const std::string& shown, double door, double floor);
 
 }  // namespace bench

@@ -84,12 +84,28 @@ int RunDoor(const std::function<void()>& body) {
   }
 }
 
-float SecondsNow() {
-  return static_cast<float>(platform::SecondsSinceMidnight(kit.io.clock->Now()));
+namespace {
+
+// The clock's time of day in seconds since midnight, worked out once for each epoch of the
+// waiter (the time of day moves only with it): the kit asks for it several times for every
+// byte a caller sends.
+double ClockSeconds() {
+  if (kit.io.waiter == nullptr) return platform::SecondsSinceMidnight(kit.io.clock->Now());
+  const std::uint64_t epoch = kit.io.waiter->Epoch();
+  if (!kit.clock_read || epoch != kit.clock_epoch) {
+    kit.clock_seconds = platform::SecondsSinceMidnight(kit.io.clock->Now());
+    kit.clock_epoch = epoch;
+    kit.clock_read = true;
+  }
+  return kit.clock_seconds;
 }
 
+}  // namespace
+
+float SecondsNow() { return static_cast<float>(ClockSeconds()); }
+
 double KitSeconds() {
-  double now = platform::SecondsSinceMidnight(kit.io.clock->Now());
+  double now = ClockSeconds();
   if (kit.last_seconds >= 0 && now + 3600 < kit.last_seconds) kit.day_offset += platform::kSecondsPerDay;
   kit.last_seconds = now;
   return kit.day_offset + now;
@@ -163,6 +179,14 @@ void Raise(Event event) {
 
 void CheckPoint() {
   if (kit.ending) return;
+  // Keys, the timer and the carrier change only with the platform's epoch: a caller's flood,
+  // taken byte by byte, costs one look around per batch read.
+  if (kit.io.waiter != nullptr) {
+    const std::uint64_t epoch = kit.io.waiter->Epoch();
+    if (kit.seen_any && epoch == kit.seen_epoch && kit.pending.empty()) return;
+    kit.seen_any = true;
+    kit.seen_epoch = epoch;
+  }
   CollectEvents();
   // A handler runs to its end; its own event is held meanwhile, others may interrupt it.
   for (std::size_t i = 0; i < kit.pending.size();) {

@@ -93,6 +93,14 @@ struct Kit {
   // that it keeps growing across midnight.
   double day_offset = 0;
   double last_seconds = -1;
+
+  // The waiter's epoch at the last look around of a check point, and at the last reading of
+  // the clock (with what it read).
+  std::uint64_t seen_epoch = 0;
+  bool seen_any = false;
+  std::uint64_t clock_epoch = 0;
+  bool clock_read = false;
+  double clock_seconds = 0;
 };
 
 extern Kit kit;

@@ -11,6 +11,7 @@
 
 struct pollfd;
 
+#include "platform/real/real_clock.h"
 #include "platform/waiter.h"
 
 namespace platform::real {
@@ -28,6 +29,9 @@ class PollWaiter : public Waiter {
 
   void WaitForInput(double seconds) override;
   void Sleep(double seconds) override;
+  // The wake-ups of the process (NoteWakeUp). A hang-up signal wakes the wait it comes in, and
+  // one that comes while the door is busy is seen by the input wait's own look at the line.
+  std::uint64_t Epoch() override { return WakeUps(); }
 
  private:
   bool LineLost() const;

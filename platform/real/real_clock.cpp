@@ -41,6 +41,10 @@ double MonotonicSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void NoteWakeUp() { reading.fresh = false; }
+void NoteWakeUp() {
+  reading.fresh = false;
+  ++wake_ups;
+}
+
 
 }  // namespace platform::real

@@ -7,6 +7,8 @@
 // new batch of the caller's bytes calls NoteWakeUp().
 #pragma once
 
+#include <cstdint>
+
 #include "platform/clock.h"
 
 namespace platform::real {
@@ -20,7 +22,11 @@ class RealClock : public Clock {
 // Seconds on CLOCK_MONOTONIC.
 double MonotonicSeconds();
 
-// Time may have moved on: the next Now() or Today() reads the system clock again.
+// Time may have moved on: the next Now() or Today() reads the system clock again. Also called
+// when the line is found lost, as something new for the kit to see.
 void NoteWakeUp();
+// How many times NoteWakeUp() was called (read at every check point of the kit, so inline).
+inline std::uint64_t wake_ups = 0;
+inline std::uint64_t WakeUps() { return wake_ups; }
 
 }  // namespace platform::real

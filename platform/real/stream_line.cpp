@@ -170,6 +170,11 @@ void StreamLine::Send(std::string_view bytes) {
   if (result != IoResult::kOk) Lose();
 }
 
+void StreamLine::Lose() {
+  if (!lost_) NoteWakeUp();  // news for the kit's next check point
+  lost_ = true;
+}
+
 void StreamLine::NoteLook(short revents) {
   if (HungUpEvents(revents)) {
     Lose();

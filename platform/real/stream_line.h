@@ -76,7 +76,7 @@ class StreamLine : public Line {
   // Decodes the `count` bytes just read in place and sends the protocol's answers; the number
   // of bytes left for the kit.
   std::size_t Decode(std::size_t count);
-  void Lose() { lost_ = true; }
+  void Lose();
   // Opens the non-blocking ways to the descriptors, once.
   void Reach();
 

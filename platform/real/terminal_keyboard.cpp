@@ -26,20 +26,25 @@ void TerminalKeyboard::Close() {
   raw_ = false;
 }
 
+// The clock is read only when bytes came or the decoder holds some: a keyboard nobody types on
+// (or none at all, in a headless call) costs nothing at the kit's check points.
 void TerminalKeyboard::Pump() {
-  double now = MonotonicSeconds();
   // Only read when every decoded key has been taken, so the decoder's queue never overflows.
   if (!gone_ && !decoder_.Ready()) {
     std::uint8_t bytes[32];
     std::size_t got = 0;
     if (ReadSome(fd_, bytes, sizeof bytes, &got) == IoResult::kClosed) gone_ = true;
-    for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], now);
+    if (got > 0) {
+      const double now = MonotonicSeconds();
+      for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], now);
+    }
   }
-  decoder_.Settle(now);
+  if (decoder_.Deadline() != kNever) decoder_.Settle(MonotonicSeconds());
 }
 
 std::optional<PcKey> TerminalKeyboard::ReadKey() {
   Pump();
+  if (!decoder_.Ready() && decoder_.Deadline() == kNever) return std::nullopt;
   return decoder_.Poll(MonotonicSeconds());
 }
 

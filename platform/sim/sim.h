@@ -155,6 +155,9 @@ class SimWaiter : public Waiter {
   // and answers the ANSI query during the door's pause).
   void Sleep(double seconds) override;
   void SetIdleHook(IdleHook hook) { idle_ = std::move(hook); }
+  // Every call a new number: a test schedules keys and bytes without a wait between, and the
+  // kit must look at them at its next check point.
+  std::uint64_t Epoch() override { return ++epochs_; }
   // A call that runs past this clock time is a runaway test: the waiter throws SimTimeout.
   void SetTimeLimit(double clock_time) { time_limit_ = clock_time; }
   double time_limit() const { return time_limit_; }
@@ -175,6 +178,7 @@ class SimWaiter : public Waiter {
   int waits_ = 0;
   int sleeps_ = 0;
   int stalled_ = 0;  // waits in a row that returned without time moving on
+  std::uint64_t epochs_ = 0;
 };
 
 // The whole simulated machine, wired together.
