@@ -6,21 +6,24 @@
 # takes about five minutes. Not part of the tests.
 #
 # Arguments go to door_bench, for example:
-#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,start,calls,nodes,scale)
+#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale)
 #   bash scripts/bench.sh --nodes=100 --park-seconds=30
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing libbenchmark-dev" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev </dev/null >/dev/null
-  else
-    echo "The benchmarks need the Debian package libbenchmark-dev:" >&2
-    echo "  sudo apt-get install libbenchmark-dev" >&2
-    exit 1
+# Google Benchmark, and strace for counting the door's looks at the carrier.
+for package in libbenchmark-dev strace; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "Installing $package" >&2
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" </dev/null >/dev/null
+    else
+      echo "The benchmarks need the Debian package $package:" >&2
+      echo "  sudo apt-get install $package" >&2
+      exit 1
+    fi
   fi
-fi
+done
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target brawlton door_bench >&2
+cmake --build build-bench -j"$(nproc)" --target brawlton floor_door door_bench >&2
 exec build-bench/door_bench "$@"
