@@ -94,12 +94,10 @@ struct Approach {
 };
 
 Approach ApproachTo(const std::string& file) {
-  std::vector<Step> greeting = {
-      {"music", {support::prompt::kMusic}, "n"},
-      {"title", {support::prompt::kTitle}, ""},
-      {"champion", {support::prompt::kChampion}, ""},
-  };
-  const Step instructions{"instructions", {support::prompt::kInstructions}, "n"};
+  std::vector<Step> greeting = support::ToInstructions();
+  Step instructions = greeting.back();
+  instructions.type = "n";
+  greeting.pop_back();
   if (file == "BRT1.LCK") {
     // A returning wrestler declines the weights; the top-ten offer takes the list's lock.
     greeting.push_back(instructions);

@@ -20,10 +20,7 @@ TEST(PortRefresh, AKeyTypedDuringTheRefreshIsEchoedOnceAndKept) {
   folder.CopyHelpFile();
   std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
   support::Walker walker(*call);
-  const support::Road road = {{"music", {support::prompt::kMusic}, "n"},
-                              {"title", {support::prompt::kTitle}, ""},
-                              {"champion", {support::prompt::kChampion}, ""},
-                              {"instructions", {support::prompt::kInstructions}, ""}};
+  const support::Road road = support::ToInstructions();
   ASSERT_TRUE(walker.Walk(road)) << walker.problem();
   // 51 seconds of silence: the refresh began at 50 and holds the line closed until 52.
   call->Drain(51);

@@ -34,10 +34,7 @@ std::unique_ptr<DoorCall> AtTheInstructions(const PlayFolder& folder, support::L
   options.socket_buffer_bytes = kWindow;
   std::unique_ptr<DoorCall> call = DoorCall::Start(folder.path(), options);
   support::Walker walker(*call);
-  const support::Road road = {{"music", {support::prompt::kMusic}, "n"},
-                              {"title", {support::prompt::kTitle}, ""},
-                              {"champion", {support::prompt::kChampion}, ""},
-                              {"instructions", {support::prompt::kInstructions}, ""}};
+  const support::Road road = support::ToInstructions();
   EXPECT_TRUE(walker.Walk(road)) << walker.problem();
   folder.WriteFile("DOOR.SYS", "");  // whatever stands here at the end was written back
   return call;

@@ -103,6 +103,13 @@ Road TraineeRoad(int sets, const std::string& offer) {
   return road;
 }
 
+Road ToInstructions() {
+  Road road;
+  AddGreeting(road, false);
+  road.back().type.clear();
+  return road;
+}
+
 std::size_t StepIndex(const Road& road, const std::string& name) {
   for (std::size_t i = 0; i < road.size(); ++i) {
     if (road[i].name == name) return i;

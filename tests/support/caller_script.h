@@ -81,6 +81,8 @@ Road HeavyRoad(const std::string& offer = "n");
 // A returning caller under 250 lbs who trains `sets` sets of squats at the gate ("y") and so
 // reaches the ring in the same call: the match and the rest as HeavyRoad.
 Road TraineeRoad(int sets, const std::string& offer = "n");
+// The greeting's steps up to the instructions question, which is reached and left unanswered.
+Road ToInstructions();
 // The index of the step named `name` (throws when there is none).
 std::size_t StepIndex(const Road& road, const std::string& name);
 
