@@ -21,19 +21,17 @@ Kit kit;
 
 namespace {
 
-// A lock wait of the kit: timed by the call's clock, and woken by the call's events. A caller
+// A lock wait of the kit, woken by the call's events. A caller
 // who hangs up (or a hang-up signal) during the wait ends the call the normal way; once the
 // call is ending anyway, the wait is given up instead (the log line it was for is lost).
 class KitLockWait : public platform::LockWait {
  public:
-  // Before a platform is attached (a test of the files alone) it waits as the plain wait does.
+  // Real seconds: the bound is the other program's time, whatever the call's clock says.
   double Now() override {
-    if (kit.io.clock == nullptr) {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-    }
-    return KitSeconds();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
+  // Before a platform is attached (a test of the files alone) it sleeps as the plain wait does.
   void Pause(double seconds) override {
     if (kit.io.line == nullptr || kit.io.waiter == nullptr) {
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -45,6 +43,9 @@ class KitLockWait : public platform::LockWait {
       if (kit.ending) {
         throw std::system_error(ECANCELED, std::generic_category(), "the caller is gone");
       }
+      // The carrier's event is held: the wait goes on, but the waiter would return at once.
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      return;
     }
     kit.io.waiter->Sleep(seconds);
   }
