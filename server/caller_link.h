@@ -1,0 +1,46 @@
+// A caller's connection as the login and the call see it, whatever the protocol: bytes for
+// the caller's screen go out through Send(), the caller's own bytes (the protocol taken off)
+// come in through `on_input`, and a vanished caller is `on_closed`. Each listener (telnet,
+// SSH, rlogin, and any later one) is one implementation of this face; the sessions, nodes and
+// accounts above it do not know which one they have.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+class CallerLink {
+ public:
+  virtual ~CallerLink() = default;
+
+  virtual void Send(std::string_view bytes) = 0;
+  // Bytes accepted by Send() that have not left yet; the call stops reading the door while
+  // this is large, so a caller who stops reading cannot make the server hold more.
+  virtual std::size_t Backlog() const = 0;
+  // Stops taking input for a while (false) and starts again (true).
+  virtual void PauseInput(bool paused) = 0;
+  // A connection the door can take over as its DOOR32.SYS socket: the descriptor, whatever
+  // was sent flushed first; the link lets it go (the caller closes it after the handover).
+  // -1 when this protocol cannot be handed over.
+  virtual int HandOver() { return -1; }
+  // Closes the connection once what was sent has left (or at once when `now`).
+  virtual void Close(bool now) = 0;
+
+  const std::string& address() const { return address_; }
+  // The caller's terminal height, when the protocol told it.
+  int rows() const { return rows_; }
+
+  std::function<void(std::string_view)> on_input;
+  std::function<void()> on_closed;
+  std::function<void()> on_drained;  // the backlog has gone out
+
+ protected:
+  explicit CallerLink(std::string address) : address_(std::move(address)) {}
+  std::string address_;
+  int rows_ = 24;
+};
+
+}  // namespace server

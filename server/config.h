@@ -1,0 +1,58 @@
+// The server's configuration: a text file of "key = value" lines ('#' starts a comment), read
+// at start and again on SIGHUP. Every key has a built-in default, so the server also starts
+// with no file at all: telnet on the loopback, the game and data folders under the current
+// directory. ParseServerConfig is pure (text in, settings or the first error out), so the
+// rules are tested and fuzzed without a file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+struct ListenAddress {
+  bool enabled = false;
+  std::string host;
+  int port = 0;
+  bool operator==(const ListenAddress&) const = default;
+};
+
+struct ServerConfig {
+  ListenAddress telnet{true, "127.0.0.1", 2323};
+  ListenAddress ssh{false, "127.0.0.1", 2222};
+  ListenAddress rlogin{false, "127.0.0.1", 5513};
+  // Addresses a linked board may call from over rlogin (exact IPv4 or IPv6 texts).
+  std::vector<std::string> rlogin_allow;
+  // Where the door runs (the shared roster and top-ten files) and where the server keeps its
+  // own files (accounts, host key, node folders). Relative paths count from the current
+  // directory at start.
+  std::filesystem::path game_folder = "brawlton-game";
+  std::filesystem::path data_folder = "brawlton-data";
+  // The door program; empty: the brawlton beside this program.
+  std::filesystem::path door_program;
+  // Where the bundled help file comes from on first start; empty: the installed one.
+  std::filesystem::path bundled_data;
+  std::string bbs_name = "Brawlton Server";
+  std::string sysop_first = "The";
+  std::string sysop_last = "Sysop";
+  int nodes = 8;           // the most calls at once
+  int time_limit = 60;     // minutes a call may last
+  int login_seconds = 60;  // a login that takes longer is dropped
+  int max_logins = 256;    // connections still at the login at once
+  bool operator==(const ServerConfig&) const = default;
+};
+
+struct ConfigResult {
+  std::optional<ServerConfig> config;
+  std::string error;  // "line N: ..." when config is empty
+};
+
+ConfigResult ParseServerConfig(std::string_view text);
+
+// The file read and parsed; a file that cannot be read is an error too.
+ConfigResult ReadServerConfig(const std::filesystem::path& path);
+
+}  // namespace server

@@ -1,0 +1,170 @@
+// The node folder, the drop file and the door's process.
+#include "server/door_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAnsiEmulation = 1;
+constexpr int kSecurityLevel = 10;
+constexpr char kBbsSoftware[] = "Brawlton Server";
+
+// Replaced whole: a door that reads it meanwhile sees the old or the new file, never half.
+void WriteFileWhole(const fs::path& path, const std::string& text) {
+  const fs::path temporary = path.string() + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  fs::rename(temporary, path);
+}
+
+std::vector<std::string> DoorEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "BRAWLTON_", 9) != 0) env.emplace_back(*entry);
+  }
+  return env;
+}
+
+// In the child, after fork(): only async-signal-safe calls, then exec or _exit.
+[[noreturn]] void RunDoor(const std::string& program, const std::string& config_file,
+                          const std::string& game_folder, std::vector<char*>& env, int socket,
+                          const char* pty_slave) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  setsid();
+  if (pty_slave != nullptr) {
+    const int slave = open(pty_slave, O_RDWR);
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(127);
+    dup2(slave, 0);
+    dup2(slave, 1);
+  } else if (socket != kDoorSocketDescriptor) {
+    if (dup2(socket, kDoorSocketDescriptor) < 0) _exit(127);
+  } else {
+    fcntl(socket, F_SETFD, 0);
+  }
+  // Opened after the socket has its number, so it cannot take that number itself.
+  const int null_fd = open("/dev/null", O_RDWR);
+  if (pty_slave == nullptr) {
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+  }
+  dup2(null_fd, 2);
+  const int first_closed = pty_slave != nullptr ? 3 : kDoorSocketDescriptor + 1;
+  close_range(static_cast<unsigned>(first_closed), ~0U, 0);
+  if (chdir(game_folder.c_str()) != 0) _exit(127);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(config_file.c_str()),
+                  nullptr};
+  execve(program.c_str(), argv, env.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::string Door32SysText(const ServerConfig& config, int node, const CallPlayer& player,
+                          int descriptor) {
+  const long long record = player.user_record == 1 ? 0 : player.user_record;
+  const std::vector<std::string> lines = {
+      "2",  // telnet: the socket on line 2, or standard I/O when that is no socket
+      std::to_string(descriptor),
+      "115200",
+      kBbsSoftware,
+      std::to_string(record),
+      player.name,
+      player.name,
+      std::to_string(kSecurityLevel),
+      std::to_string(config.time_limit),
+      std::to_string(kAnsiEmulation),
+      std::to_string(node),
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+fs::path DoorProgram(const ServerConfig& config) {
+  if (!config.door_program.empty()) return fs::absolute(config.door_program);
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return self.parent_path() / "brawlton";
+}
+
+DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, int node,
+                             const CallPlayer& player, int socket, int rows) {
+  DoorProcess process;
+  process.node_folder = fs::absolute(config.data_folder) / "nodes" / std::to_string(node);
+  fs::create_directories(process.node_folder);
+  fs::permissions(process.node_folder, fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path drop_file = process.node_folder / "DOOR32.SYS";
+  const fs::path config_file = process.node_folder / "brawlton.cfg";
+  const int descriptor = socket >= 0 ? kDoorSocketDescriptor : 0;
+  WriteFileWhole(drop_file, Door32SysText(config, node, player, descriptor));
+  WriteFileWhole(config_file, drop_file.string() + "\r\n" + config.bbs_name + "\r\n" +
+                                  config.sysop_first + "\r\n" + config.sysop_last + "\r\n");
+
+  std::string slave_name;
+  if (socket < 0) {
+    process.pty_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (process.pty_master < 0 || grantpt(process.pty_master) != 0 ||
+        unlockpt(process.pty_master) != 0 || ptsname(process.pty_master) == nullptr) {
+      if (process.pty_master >= 0) close(process.pty_master);
+      throw std::runtime_error("no pseudo-terminal: " + std::string(std::strerror(errno)));
+    }
+    slave_name = ptsname(process.pty_master);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    ioctl(process.pty_master, TIOCSWINSZ, &size);
+    // Raw from the start: nothing the caller types before the door sets its own mode is
+    // echoed or changed by the terminal.
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios mode{};
+    if (slave >= 0 && tcgetattr(slave, &mode) == 0) {
+      cfmakeraw(&mode);
+      tcsetattr(slave, TCSANOW, &mode);
+    }
+    if (slave >= 0) close(slave);
+  }
+
+  std::vector<std::string> env = DoorEnvironment();
+  std::vector<char*> env_pointers;
+  for (std::string& entry : env) env_pointers.push_back(entry.data());
+  env_pointers.push_back(nullptr);
+  const std::string program = door.string();
+  const std::string config_text = config_file.string();
+  const std::string game_folder = fs::absolute(config.game_folder).string();
+
+  process.pid = fork();
+  if (process.pid == 0) {
+    RunDoor(program, config_text, game_folder, env_pointers, socket,
+            socket < 0 ? slave_name.c_str() : nullptr);
+  }
+  if (process.pid < 0) {
+    if (process.pty_master >= 0) close(process.pty_master);
+    throw std::runtime_error("cannot start the door: " + std::string(std::strerror(errno)));
+  }
+  return process;
+}
+
+}  // namespace server

@@ -1,0 +1,33 @@
+// One line typed at the login screen: printable ASCII is taken up to the field's length and
+// echoed (as '*' for a password), BACKSPACE and DEL take the last character back, CR or LF
+// ends the line (the LF or NUL of a CR LF or CR NUL is part of that CR), and everything else
+// (other control bytes, escape sequences such as the arrow keys, bytes past the field's
+// length) is dropped without a trace, so no byte of the caller reaches another screen or the
+// accounts unchecked. Pure: bytes in, echo out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+class LineEditor {
+ public:
+  LineEditor() = default;
+  LineEditor(std::size_t max_length, bool masked) : max_length_(max_length), masked_(masked) {}
+
+  // Takes one byte; what to echo goes to `echo`. True when the byte ended the line.
+  bool Take(unsigned char byte, std::string& echo);
+  const std::string& text() const { return text_; }
+
+ private:
+  enum class Escape { kNone, kEscape, kSequence };
+  std::size_t max_length_ = 0;
+  bool masked_ = false;
+  bool after_cr_ = false;
+  Escape escape_ = Escape::kNone;
+  std::string text_;
+};
+
+}  // namespace server

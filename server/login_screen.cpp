@@ -1,0 +1,151 @@
+// The login screen's steps and texts.
+#include "server/login_screen.h"
+
+#include "door/vantry/numbers.h"
+#include "server/names.h"
+
+namespace server {
+namespace {
+
+const std::string kReset = "\x1B[0m";
+const std::string kFrame = "\x1B[0;1;31m";   // bright red
+const std::string kTitle = "\x1B[0;1;33m";   // yellow
+const std::string kText = "\x1B[0;36m";      // cyan
+const std::string kPrompt = "\x1B[0;1;37m";  // white
+const std::string kAnswer = "\x1B[0;1;32m";  // bright green
+const std::string kWarning = "\x1B[0;1;35m";
+
+// CP437 double-line frame.
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',
+               kBottomRight = '\xBC', kHorizontal = '\xCD', kVertical = '\xBA';
+constexpr std::size_t kInside = 50;
+
+std::string Centred(std::string_view text) {
+  std::string cut(text.substr(0, kInside));
+  const std::size_t left = (kInside - cut.size()) / 2;
+  return std::string(left, ' ') + cut + std::string(kInside - cut.size() - left, ' ');
+}
+
+std::string FrameRow(std::string_view colour, std::string_view text) {
+  return "     " + kFrame + kVertical + std::string(colour) + Centred(text) + kFrame + kVertical +
+         "\r\n";
+}
+
+}  // namespace
+
+LoginScreen::LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken)
+    : bbs_name_(std::move(bbs_name)), name_taken_(std::move(name_taken)) {}
+
+std::string LoginScreen::Start() {
+  const std::string rule(kInside, kHorizontal);
+  std::string out = kReset + "\x1B[2J\x1B[H\r\n";
+  out += "     " + kFrame + kTopLeft + rule + kTopRight + "\r\n";
+  out += FrameRow(kTitle, "B R A W L T O N");
+  out += FrameRow(kText, "Professional wrestling, one match a day");
+  out += FrameRow(kText, bbs_name_);
+  out += "     " + kFrame + kBottomLeft + rule + kBottomRight + "\r\n\r\n";
+  out += kText + "  New here? Type " + kPrompt + "NEW" + kText + " as your name.\r\n";
+  return out + Ask(Step::kName);
+}
+
+std::string LoginScreen::Notice(std::string_view text) {
+  return "\r\n" + kWarning + "  " + std::string(text) + kReset + "\r\n";
+}
+
+std::string LoginScreen::Ask(Step step) {
+  step_ = step;
+  std::string prompt;
+  switch (step) {
+    case Step::kName:
+      editor_ = LineEditor(kMaxNameLength, false);
+      prompt = "Your name: ";
+      break;
+    case Step::kPassword:
+      editor_ = LineEditor(kMaxPasswordLength, true);
+      prompt = "Password: ";
+      break;
+    case Step::kNewName:
+      editor_ = LineEditor(kMaxNameLength, false);
+      prompt = "Choose your name (2 to 25 characters): ";
+      break;
+    case Step::kNewPassword:
+      editor_ = LineEditor(kMaxPasswordLength, true);
+      prompt = "Choose a password (at least 6 characters): ";
+      break;
+    case Step::kNewPasswordAgain:
+      editor_ = LineEditor(kMaxPasswordLength, true);
+      prompt = "The password once more: ";
+      break;
+    case Step::kCharset:
+      editor_ = LineEditor(1, false);
+      prompt = std::string("Does this look like a box: ") + kTopLeft + kHorizontal + kTopRight +
+               kBottomLeft + kHorizontal + kBottomRight + " (Y/N)? ";
+      break;
+    case Step::kDone:
+      return "";
+  }
+  return "\r\n" + kPrompt + "  " + prompt + kAnswer;
+}
+
+std::string LoginScreen::Refuse(std::string_view reason) {
+  return Notice(reason) + Ask(Step::kName);
+}
+
+std::string LoginScreen::Feed(std::string_view bytes, Outcome& outcome) {
+  outcome = Outcome{};
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size() && step_ != Step::kDone; ++i) {
+    if (!editor_.Take(static_cast<unsigned char>(bytes[i]), out)) continue;
+    out += Finish(outcome);
+    if (outcome.kind != Outcome::Kind::kNone) break;
+  }
+  return out;
+}
+
+// The line just ended: the next step, or an outcome for the session.
+std::string LoginScreen::Finish(Outcome& outcome) {
+  const std::string line = CleanName(editor_.text());
+  switch (step_) {
+    case Step::kName:
+      if (line.empty()) return Ask(Step::kName);
+      if (door::UpperCase(line) == "NEW") return Ask(Step::kNewName);
+      name_ = line;
+      return Ask(Step::kPassword);
+    case Step::kPassword:
+      step_ = Step::kDone;
+      outcome = {Outcome::Kind::kLogin, name_, editor_.text(), Charset::kCp437};
+      return kReset + "\r\n";
+    case Step::kNewName: {
+      std::string problem = NameProblem(line);
+      if (problem.empty() && name_taken_(line)) problem = "That name is taken.";
+      if (!problem.empty()) return Notice(problem) + Ask(Step::kNewName);
+      name_ = line;
+      return Ask(Step::kNewPassword);
+    }
+    case Step::kNewPassword:
+      if (editor_.text().size() < kMinPasswordLength) {
+        return Notice("A password needs at least 6 characters.") + Ask(Step::kNewPassword);
+      }
+      password_ = editor_.text();
+      return Ask(Step::kNewPasswordAgain);
+    case Step::kNewPasswordAgain:
+      if (editor_.text() != password_) {
+        return Notice("The two passwords differ.") + Ask(Step::kNewPassword);
+      }
+      return Ask(Step::kCharset);
+    case Step::kCharset: {
+      const std::string answer = door::UpperCase(editor_.text());
+      if (answer != "Y" && answer != "N") return Ask(Step::kCharset);
+      step_ = Step::kDone;
+      outcome = {Outcome::Kind::kRegister, name_, password_,
+                 answer == "Y" ? Charset::kCp437 : Charset::kUtf8};
+      password_.clear();
+      return kReset + "\r\n";
+    }
+    case Step::kDone:
+      break;
+  }
+  return "";
+}
+
+}  // namespace server

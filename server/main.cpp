@@ -1,0 +1,87 @@
+// The brawlton-server program: the command line, then the server until it is stopped.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "server/config.h"
+#include "server/server.h"
+
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: brawlton-server [--config FILE] [--who]\n"
+    "Hosts the Brawlton door game for players over telnet, SSH and rlogin: logs players in\n"
+    "and runs one brawlton call per player on the lowest free node, as a BBS does.\n"
+    "\n"
+    "  --config FILE  read the settings from FILE (without it: telnet on 127.0.0.1:2323,\n"
+    "                 the folders brawlton-game and brawlton-data in the current directory)\n"
+    "  --who          show who is on which node, and exit\n"
+    "  --help         show this text, and exit\n"
+    "  --version      show the version, and exit\n"
+    "\n"
+    "SIGTERM ends every call as a BBS hang-up does and stops; SIGHUP re-reads FILE.\n";
+
+int Who(const server::ServerConfig& config) {
+  std::ifstream in(server::StatusFile(config));
+  if (!in) {
+    std::fprintf(stderr, "brawlton-server: no status file in %s (is the server running?)\n",
+                 config.data_folder.c_str());
+    return 1;
+  }
+  int calls = 0;
+  std::printf("%-5s %-25s %-8s %s\n", "Node", "Player", "Line", "Since");
+  for (std::string line; std::getline(in, line);) {
+    std::string fields[4];
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::size_t tab = line.find('\t', start);
+      fields[i] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      start = tab == std::string::npos ? line.size() : tab + 1;
+    }
+    std::printf("%-5s %-25s %-8s %s\n", fields[0].c_str(), fields[1].c_str(), fields[2].c_str(),
+                fields[3].c_str());
+    ++calls;
+  }
+  if (calls == 0) std::printf("(nobody is on)\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string config_file;
+  bool who = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("brawlton-server %s\n", BRAWLTON_VERSION);
+      return 0;
+    }
+    if (argument == "--who") {
+      who = true;
+    } else if (argument == "--config" && i + 1 < argc) {
+      config_file = argv[++i];
+    } else {
+      std::fprintf(stderr, "brawlton-server: unknown argument %s\n%s", argv[i], kHelp);
+      return 2;
+    }
+  }
+  server::ServerConfig config;
+  if (!config_file.empty()) {
+    server::ConfigResult result = server::ReadServerConfig(config_file);
+    if (!result.config) {
+      std::fprintf(stderr, "brawlton-server: %s\n", result.error.c_str());
+      return 2;
+    }
+    config = *result.config;
+  }
+  if (who) return Who(config);
+  server::Server running(config, config_file);
+  return running.Run();
+}

@@ -1,0 +1,46 @@
+// The rules of a player's name.
+#include "server/names.h"
+
+#include "door/vantry/numbers.h"
+
+namespace server {
+namespace {
+
+constexpr std::size_t kMaxBoardTag = 10;
+
+std::string Printable(std::string_view text, bool board_mark_allowed) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E) continue;
+    if (c == kBoardMark && !board_mark_allowed) continue;
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CleanName(std::string_view typed) { return door::Trim(Printable(typed, true)); }
+
+std::string NameProblem(std::string_view name) {
+  if (name.size() < kMinNameLength) return "A name needs at least 2 characters.";
+  if (name.size() > kMaxNameLength) return "A name has at most 25 characters.";
+  if (name.find(kBoardMark) != std::string_view::npos) return "A name cannot hold an '@'.";
+  if (door::UpperCase(name) == "NEW") return "That name is taken.";
+  return "";
+}
+
+std::string NameKey(std::string_view name) { return door::UpperCase(name); }
+
+std::string LinkedCallerName(std::string_view caller, std::string_view board) {
+  std::string tag = door::Trim(Printable(board, false));
+  if (tag.size() > kMaxBoardTag) tag.resize(kMaxBoardTag);
+  tag = door::Trim(tag);
+  std::string name = door::Trim(Printable(caller, false));
+  if (tag.empty() || name.empty()) return "";
+  const std::size_t room = kMaxNameLength - tag.size() - 1;
+  if (name.size() > room) name = door::TrimRight(name.substr(0, room));
+  return name + kBoardMark + tag;
+}
+
+}  // namespace server

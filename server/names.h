@@ -1,0 +1,31 @@
+// Player names as the server hands them to the door: the roster keys a wrestler by the name in
+// upper case, cut at 25 characters, so the server's accounts follow the same rules and two
+// accounts can never share one wrestler. A direct player's name is printable ASCII, without
+// the '@' that marks a linked board's callers, at most 25 characters, blanks inside kept.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace server {
+
+inline constexpr std::size_t kMaxNameLength = 25;
+inline constexpr std::size_t kMinNameLength = 2;
+inline constexpr char kBoardMark = '@';
+
+// The name with control characters and non-ASCII bytes removed and blanks trimmed at both
+// ends; not cut.
+std::string CleanName(std::string_view typed);
+
+// Why `name` (already clean) cannot be a direct player's name; empty when it can.
+std::string NameProblem(std::string_view name);
+
+// What uniqueness compares: the name in upper case, as the roster compares it.
+std::string NameKey(std::string_view name);
+
+// A linked board's caller: "NAME@BOARD", the caller's name cut so that the board's tag always
+// fits in the roster's 25 characters, so two boards' callers of one name are two wrestlers.
+// Empty when nothing printable is left of either.
+std::string LinkedCallerName(std::string_view caller, std::string_view board);
+
+}  // namespace server

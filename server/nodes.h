@@ -1,0 +1,24 @@
+// The node numbers of the calls running: each call takes the lowest free number from 1 up to
+// the configured most, and gives it back when its door exits.
+#pragma once
+
+#include <vector>
+
+namespace server {
+
+class NodeTable {
+ public:
+  explicit NodeTable(int most) : used_(static_cast<std::size_t>(most), false) {}
+  // The lowest free node, taken; 0 when every node is busy.
+  int Take();
+  void Free(int node);
+  bool Full() const;
+  // A new most (SIGHUP); nodes above it that are busy stay busy until they end.
+  void Resize(int most);
+
+ private:
+  std::vector<bool> used_;
+  int most_ = static_cast<int>(used_.size());
+};
+
+}  // namespace server

@@ -1,0 +1,278 @@
+// The server's set-up, listeners, signals and the status file.
+#include "server/server.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+
+#include "server/log.h"
+#include "server/telnet_link.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kStopGraceSeconds = 5;
+constexpr int kListenBacklog = 128;
+constexpr char kHelpFile[] = "PLAYER.HLP";
+
+// The bundled data folder: the configured one, the installed one, or the source tree's.
+fs::path BundledData(const ServerConfig& config) {
+  if (!config.bundled_data.empty()) return config.bundled_data;
+  std::error_code error;
+  if (fs::exists(fs::path(BRAWLTON_INSTALLED_DATA) / kHelpFile, error)) {
+    return BRAWLTON_INSTALLED_DATA;
+  }
+  return BRAWLTON_SOURCE_DATA;
+}
+
+std::string NumericAddress(const sockaddr_storage& address, socklen_t length, bool with_port) {
+  char host[NI_MAXHOST] = "";
+  char port[NI_MAXSERV] = "";
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, port,
+                  sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+    return "?";
+  }
+  return with_port ? std::string(host) + ":" + port : host;
+}
+
+}  // namespace
+
+fs::path StatusFile(const ServerConfig& config) { return config.data_folder / "who.txt"; }
+
+Server::Server(ServerConfig config, fs::path config_file)
+    : config_(std::move(config)), config_file_(std::move(config_file)), nodes_(config_.nodes) {}
+
+Server::~Server() {
+  sessions_.clear();
+  for (int fd : listeners_) close(fd);
+  if (signal_fd_ >= 0) close(signal_fd_);
+}
+
+// The folders, made on first start: the data folder for the server alone, the game folder
+// with the game's help file.
+void Server::Prepare() {
+  fs::create_directories(config_.data_folder);
+  fs::permissions(config_.data_folder, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(config_.game_folder);
+  const fs::path help = config_.game_folder / kHelpFile;
+  if (!fs::exists(help)) {
+    const fs::path bundled = BundledData(config_) / kHelpFile;
+    std::error_code error;
+    fs::copy_file(bundled, help, error);
+    if (error) LogEvent("no help file copied from " + bundled.string() + ": " + error.message());
+  }
+  accounts_ = std::make_unique<AccountStore>(config_.data_folder / "accounts.db");
+  door_program_ = DoorProgram(config_);
+  if (access(door_program_.c_str(), X_OK) != 0) {
+    throw std::runtime_error("the door program " + door_program_.string() + " cannot be run");
+  }
+}
+
+void Server::Listen(const std::string& protocol, const ListenAddress& address,
+                    Accepted accepted) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(address.port);
+  if (const int error = getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found);
+      error != 0) {
+    throw std::runtime_error(protocol + ": " + address.host + ": " + gai_strerror(error));
+  }
+  const int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, kListenBacklog) != 0) {
+    const std::string error = std::strerror(errno);
+    freeaddrinfo(found);
+    if (fd >= 0) close(fd);
+    throw std::runtime_error(protocol + " on " + address.host + ":" + port + ": " + error);
+  }
+  freeaddrinfo(found);
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+  LogEvent("listening for " + protocol + " on " + NumericAddress(bound, length, true));
+  listeners_.push_back(fd);
+  loop_.Watch(fd, POLLIN, [this, fd, accepted](short) {
+    for (;;) {
+      sockaddr_storage peer{};
+      socklen_t peer_length = sizeof peer;
+      const int connection = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (connection < 0) return;
+      accepted(connection, NumericAddress(peer, peer_length, false));
+    }
+  });
+}
+
+bool Server::RoomForLogin() const {
+  std::size_t at_login = sessions_.size() - calls_.size();
+  return !stopping_ && at_login < static_cast<std::size_t>(config_.max_logins);
+}
+
+Session& Server::AddSession(std::unique_ptr<CallerLink> link, std::string protocol) {
+  auto session = std::make_unique<Session>(*this, std::move(link), std::move(protocol));
+  Session& added = *session;
+  sessions_.emplace(&added, std::move(session));
+  return added;
+}
+
+void Server::CallStarted(Session& session, pid_t pid) {
+  calls_[pid] = &session;
+  WriteStatus();
+}
+
+void Server::CallEnded(Session& session) {
+  calls_.erase(session.door_pid());
+  WriteStatus();
+  if (stopping_ && calls_.empty()) loop_.Stop();
+}
+
+// Dropped after the handler that ended it has returned.
+void Server::SessionOver(Session& session) {
+  Session* over = &session;
+  loop_.After(0, [this, over] { sessions_.erase(over); });
+}
+
+void Server::Reap() {
+  for (;;) {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, WNOHANG);
+    if (pid <= 0) return;
+    if (auto found = calls_.find(pid); found != calls_.end()) found->second->DoorExited(status);
+  }
+}
+
+void Server::OnSignal() {
+  signalfd_siginfo info{};
+  while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGCHLD:
+        Reap();
+        break;
+      case SIGHUP:
+        Reload();
+        break;
+      default:
+        Stop();
+        break;
+    }
+  }
+}
+
+void Server::Stop() {
+  if (stopping_) return;
+  stopping_ = true;
+  LogEvent("stopping: " + std::to_string(calls_.size()) + " calls to end");
+  for (int fd : listeners_) {
+    loop_.Unwatch(fd);
+    close(fd);
+  }
+  listeners_.clear();
+  std::vector<Session*> all;
+  for (auto& [session, owned] : sessions_) all.push_back(session);
+  for (Session* session : all) session->HangUp();
+  if (calls_.empty()) {
+    loop_.Stop();
+    return;
+  }
+  loop_.After(kStopGraceSeconds, [this] {
+    for (auto& [pid, session] : calls_) kill(pid, SIGKILL);
+  });
+}
+
+// The settings that can change while calls run; the listeners and folders stay as they were
+// until the next start.
+void Server::Reload() {
+  if (config_file_.empty()) return;
+  ConfigResult result = ReadServerConfig(config_file_);
+  if (!result.config) {
+    LogEvent("configuration not re-read: " + result.error);
+    return;
+  }
+  ServerConfig& fresh = *result.config;
+  config_.rlogin_allow = fresh.rlogin_allow;
+  config_.bbs_name = fresh.bbs_name;
+  config_.sysop_first = fresh.sysop_first;
+  config_.sysop_last = fresh.sysop_last;
+  config_.nodes = fresh.nodes;
+  config_.time_limit = fresh.time_limit;
+  config_.login_seconds = fresh.login_seconds;
+  config_.max_logins = fresh.max_logins;
+  nodes_.Resize(config_.nodes);
+  LogEvent("configuration re-read from " + config_file_.string());
+}
+
+// One line a call: node, player, protocol, start time. Replaced whole.
+void Server::WriteStatus() {
+  std::string text;
+  for (const auto& [pid, session] : calls_) {
+    const std::time_t start = std::chrono::system_clock::to_time_t(session->call_start());
+    char stamp[32] = "";
+    std::tm local{};
+    if (localtime_r(&start, &local) != nullptr) {
+      std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    }
+    text += std::to_string(session->node()) + "\t" + session->player_name() + "\t" +
+            session->protocol() + "\t" + stamp + "\n";
+  }
+  const fs::path file = StatusFile(config_);
+  const fs::path temporary = file.string() + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << text;
+  }
+  std::error_code error;
+  fs::rename(temporary, file, error);
+}
+
+int Server::Run() {
+  try {
+    Prepare();
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    signal_fd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signal_fd_ < 0) throw std::runtime_error("signalfd: " + std::string(strerror(errno)));
+    loop_.Watch(signal_fd_, POLLIN, [this](short) { OnSignal(); });
+
+    if (config_.telnet.enabled) {
+      Listen("telnet", config_.telnet, [this](int fd, std::string address) {
+        if (!RoomForLogin()) {
+          close(fd);
+          return;
+        }
+        AddSession(std::make_unique<TelnetLink>(loop_, fd, std::move(address)), "telnet")
+            .StartLogin();
+      });
+    }
+    WriteStatus();
+  } catch (const std::exception& error) {
+    LogEvent(std::string("cannot start: ") + error.what());
+    return 1;
+  }
+  LogEvent("started");
+  loop_.Run();
+  sessions_.clear();
+  WriteStatus();
+  LogEvent("stopped");
+  return 0;
+}
+
+}  // namespace server

@@ -1,0 +1,80 @@
+// The server: the listeners of the configuration, the sessions of the callers, the nodes and
+// the doors they run, the accounts and the back-off of failed logins, all on one event loop.
+// Signals come in through a signalfd: SIGCHLD reaps the doors, SIGTERM and SIGINT stop the
+// server (no new callers; every call hung up as a BBS hangs up; doors still running after a
+// few seconds killed), SIGHUP re-reads the configuration file.
+//
+// A listener is a bound socket and a function that turns an accepted connection into a
+// CallerLink and starts its session; adding a protocol is adding one such pair.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/accounts.h"
+#include "server/backoff.h"
+#include "server/config.h"
+#include "server/event_loop.h"
+#include "server/nodes.h"
+#include "server/session.h"
+
+namespace server {
+
+class Server : public SessionHost {
+ public:
+  // `config_file` empty: the built-in defaults, and SIGHUP has nothing to re-read.
+  Server(ServerConfig config, std::filesystem::path config_file);
+  ~Server() override;
+
+  // Sets up the folders and listeners, serves until stopped; the exit code.
+  int Run();
+
+  EventLoop& loop() override { return loop_; }
+  const ServerConfig& config() override { return config_; }
+  AccountStore& accounts() override { return *accounts_; }
+  Backoff& backoff() override { return backoff_; }
+  NodeTable& nodes() override { return nodes_; }
+  const std::filesystem::path& door_program() override { return door_program_; }
+  void CallStarted(Session& session, pid_t pid) override;
+  void CallEnded(Session& session) override;
+  void SessionOver(Session& session) override;
+
+  // A new connection of a listener: its session is started and kept.
+  Session& AddSession(std::unique_ptr<CallerLink> link, std::string protocol);
+  // Whether one more caller may be at the login.
+  bool RoomForLogin() const;
+
+ private:
+  using Accepted = std::function<void(int fd, std::string address)>;
+  void Listen(const std::string& protocol, const ListenAddress& address, Accepted accepted);
+  void Prepare();
+  void OnSignal();
+  void Reap();
+  void Stop();
+  void Reload();
+  void WriteStatus();
+
+  ServerConfig config_;
+  std::filesystem::path config_file_;
+  std::filesystem::path door_program_;
+  EventLoop loop_;
+  std::unique_ptr<AccountStore> accounts_;
+  Backoff backoff_;
+  NodeTable nodes_;
+  std::vector<int> listeners_;
+  std::map<Session*, std::unique_ptr<Session>> sessions_;
+  std::map<pid_t, Session*> calls_;
+  int signal_fd_ = -1;
+  bool stopping_ = false;
+};
+
+// The status file of the running calls, which `--who` prints.
+std::filesystem::path StatusFile(const ServerConfig& config);
+
+}  // namespace server

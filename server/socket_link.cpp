@@ -1,0 +1,129 @@
+// The non-blocking socket under a caller link.
+#include "server/socket_link.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace server {
+namespace {
+
+constexpr std::size_t kReadSize = 4096;
+constexpr int kReleaseFlushMs = 2000;
+
+}  // namespace
+
+SocketLink::SocketLink(EventLoop& loop, int fd, std::string address)
+    : CallerLink(std::move(address)), loop_(loop), fd_(fd) {
+  UpdateWatch();
+}
+
+SocketLink::~SocketLink() {
+  if (fd_ >= 0) {
+    loop_.Unwatch(fd_);
+    close(fd_);
+  }
+}
+
+void SocketLink::UpdateWatch() {
+  if (fd_ < 0) return;
+  short events = 0;
+  if (!paused_ && !closing_) events |= POLLIN;
+  if (!outgoing_.empty()) events |= POLLOUT;
+  loop_.Watch(fd_, events, [this](short revents) { OnReady(revents); });
+}
+
+void SocketLink::PauseInput(bool paused) {
+  paused_ = paused;
+  UpdateWatch();
+}
+
+void SocketLink::Write(std::string_view bytes) {
+  if (fd_ < 0 || ended_) return;
+  outgoing_.append(bytes);
+  Flush();
+}
+
+void SocketLink::Flush() {
+  while (!outgoing_.empty()) {
+    const ssize_t sent = send(fd_, outgoing_.data(), outgoing_.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      outgoing_.erase(0, static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    Ended();
+    return;
+  }
+  UpdateWatch();
+  if (outgoing_.empty()) {
+    if (closing_) {
+      Ended();
+    } else if (on_drained) {
+      on_drained();
+    }
+  }
+}
+
+void SocketLink::OnReady(short revents) {
+  if (revents & POLLOUT) {
+    Flush();
+    if (fd_ < 0 || ended_) return;
+  }
+  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[kReadSize];
+    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      Received(std::string_view(buffer, static_cast<std::size_t>(got)));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK)) {
+      Ended();
+    }
+  }
+}
+
+void SocketLink::Close(bool now) {
+  if (ended_) return;
+  closing_ = true;
+  if (now || outgoing_.empty()) {
+    Ended();
+  } else {
+    UpdateWatch();
+  }
+}
+
+int SocketLink::Release() {
+  loop_.Unwatch(fd_);
+  for (int waited = 0; !outgoing_.empty() && waited < kReleaseFlushMs; waited += 50) {
+    const ssize_t sent = send(fd_, outgoing_.data(), outgoing_.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      outgoing_.erase(0, static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+      break;
+    } else {
+      pollfd ready{fd_, POLLOUT, 0};
+      poll(&ready, 1, 50);
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  ended_ = true;
+  return fd;
+}
+
+// The connection is over: closed here, and the session told once.
+void SocketLink::Ended() {
+  if (ended_) return;
+  ended_ = true;
+  if (fd_ >= 0) {
+    loop_.Unwatch(fd_);
+    close(fd_);
+    fd_ = -1;
+  }
+  outgoing_.clear();
+  if (on_closed) on_closed();
+}
+
+}  // namespace server

@@ -1,0 +1,46 @@
+// Telnet on a caller's socket.
+#include "server/telnet_link.h"
+
+namespace server {
+namespace {
+
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+}  // namespace
+
+TelnetLink::TelnetLink(EventLoop& loop, int fd, std::string address)
+    : SocketLink(loop, fd, std::move(address)) {
+  telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+}
+
+TelnetLink::~TelnetLink() { telnet_free(telnet_); }
+
+void TelnetLink::Send(std::string_view bytes) { telnet_send(telnet_, bytes.data(), bytes.size()); }
+
+void TelnetLink::Received(std::string_view bytes) {
+  telnet_recv(telnet_, bytes.data(), bytes.size());
+}
+
+int TelnetLink::HandOver() { return Release(); }
+
+void TelnetLink::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
+  auto* link = static_cast<TelnetLink*>(self);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      if (link->on_input) link->on_input(std::string_view(event->data.buffer, event->data.size));
+      break;
+    case TELNET_EV_SEND:
+      link->Write(std::string_view(event->data.buffer, event->data.size));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace server

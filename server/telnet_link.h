@@ -1,0 +1,30 @@
+// A telnet caller (libtelnet takes the protocol apart). On connecting the server offers to
+// echo and to suppress go-ahead, so today's clients send each key as it is typed to the login
+// screen; it asks for nothing else and refuses whatever else the client offers. The socket
+// can be handed over to the door, which speaks telnet on it by itself from then on.
+#pragma once
+
+#include <cstddef>  // libtelnet.h uses size_t without including it
+
+#include <libtelnet.h>
+
+#include "server/socket_link.h"
+
+namespace server {
+
+class TelnetLink : public SocketLink {
+ public:
+  TelnetLink(EventLoop& loop, int fd, std::string address);
+  ~TelnetLink() override;
+
+  void Send(std::string_view bytes) override;
+  int HandOver() override;
+
+ private:
+  void Received(std::string_view bytes) override;
+  static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+
+  telnet_t* telnet_ = nullptr;
+};
+
+}  // namespace server

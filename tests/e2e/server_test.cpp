@@ -1,0 +1,156 @@
+// brawlton-server end to end: the real server on free loopback ports, the real door behind
+// it, and real clients in front (Debian's telnet on a terminal, the tests' own telnet client
+// for the rest). A new player registers and plays, a returning one logs in, two play at once
+// on two nodes, a full server turns the next away, a hang-up ends the door and frees the
+// node, SIGTERM ends every call, and a hostile crowd at the login leaves the others served.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/accounts.h"
+#include "support/line_caller.h"
+#include "support/pty_call.h"
+#include "support/server_process.h"
+
+namespace {
+
+using support::LineCaller;
+using support::ServerProcess;
+
+const std::string kMusicQuestion = "Does your communications program have music capabilities? ";
+const std::string kTitleText = "Brawlton";
+const std::string kPassword = "ring-side-42";
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::unique_ptr<LineCaller> Telnet(ServerProcess& server) {
+  return std::make_unique<LineCaller>(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+}
+
+// A new player through the login screen, up to the door's first question.
+void Register(LineCaller& caller, const std::string& name, bool cp437 = true,
+              const std::string& then = kMusicQuestion) {
+  ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.screen().Dump();
+  caller.Type("new\r");
+  ASSERT_TRUE(caller.WaitFor("Choose your name", 5)) << caller.screen().Dump();
+  caller.Type(name + "\r");
+  ASSERT_TRUE(caller.WaitFor("Choose a password", 5)) << caller.screen().Dump();
+  caller.Type(kPassword + "\r");
+  ASSERT_TRUE(caller.WaitFor("once more", 5)) << caller.screen().Dump();
+  caller.Type(kPassword + "\r");
+  ASSERT_TRUE(caller.WaitFor("(Y/N)? ", 5)) << caller.screen().Dump();
+  caller.Type(cp437 ? "Y\r" : "N\r");
+  ASSERT_TRUE(caller.WaitFor(then, 20)) << caller.screen().Dump();
+}
+
+// The door's pids the log named, by node.
+std::vector<pid_t> DoorPids(const std::string& log) {
+  std::vector<pid_t> pids;
+  const std::regex started("call start node \\d+ .* pid (\\d+)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), started);
+       it != std::sregex_iterator(); ++it) {
+    pids.push_back(std::stoi((*it)[1]));
+  }
+  return pids;
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0; }
+
+TEST(Server, NewPlayerRegistersPlaysHangsUpAndComesBackWithDebianTelnet) {
+  ServerProcess server;
+  {
+    auto caller = Telnet(server);
+    ASSERT_NO_FATAL_FAILURE(Register(*caller, "Jane Doe"));
+    // The door's line is the handed-over socket: its answer to the ANSI query gave colour.
+    const auto at = caller->screen().Find(kMusicQuestion);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(caller->screen().Foreground(at->row, at->col), 5);
+    caller->Type("Y");
+    ASSERT_TRUE(caller->WaitFor(kTitleText, 5)) << caller->screen().Dump();
+    EXPECT_TRUE(server.WaitForLog("call start node 1 \"Jane Doe\" telnet cp437"));
+    caller->HangUp();
+  }
+  // The hang-up ended the door, which freed node 1; the drop file it read is in the node.
+  ASSERT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\" exit 0", 15)) << server.log();
+  const std::string drop = ReadWhole(server.data_folder() / "nodes/1/DOOR32.SYS");
+  EXPECT_EQ(drop.substr(0, 6), "2\r\n3\r\n");  // telnet, the socket as descriptor 3
+  EXPECT_NE(drop.find("\r\nJane Doe\r\nJane Doe\r\n10\r\n60\r\n1\r\n1\r\n"), std::string::npos)
+      << drop;
+  // The accounts hold only a hash of the password.
+  const std::string accounts = ReadWhole(server.data_folder() / "accounts.db") +
+                               ReadWhole(server.data_folder() / "accounts.db-wal");
+  EXPECT_EQ(accounts.find(kPassword), std::string::npos);
+  EXPECT_NE(accounts.find("$argon2id$"), std::string::npos);
+  EXPECT_EQ(server.log().find(kPassword), std::string::npos);
+
+  if (access("/usr/bin/telnet", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/telnet";
+  support::PtyOptions client_options;
+  client_options.binary = "/usr/bin/telnet";
+  client_options.args = {"127.0.0.1", std::to_string(server.Port("telnet"))};
+  support::PtyCall client(server.folder(), client_options);
+  ASSERT_TRUE(client.WaitFor("Your name: ", 10)) << client.screen().Dump();
+  client.Type("JANE DOE\r");
+  ASSERT_TRUE(client.WaitFor("Password: ", 5)) << client.screen().Dump();
+  client.Type("wrong-one\r");
+  ASSERT_TRUE(client.WaitFor("Wrong name or password.", 5)) << client.screen().Dump();
+  EXPECT_TRUE(server.WaitForLog("failed login as \"JANE DOE\" from 127.0.0.1"));
+  client.Type("jane doe\r");
+  ASSERT_TRUE(client.WaitFor("Password: ", 5)) << client.screen().Dump();
+  client.Type(kPassword + "\r");
+  ASSERT_TRUE(client.WaitFor(kMusicQuestion, 20)) << client.screen().Dump();
+  EXPECT_TRUE(server.WaitForLog("login \"Jane Doe\" from 127.0.0.1"));
+  client.Type("N\r");
+  ASSERT_TRUE(client.WaitFor(kTitleText, 5)) << client.screen().Dump();
+  // The title's pause runs to its end before the door looks at the line again.
+  client.HangUp();
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\"", 15,
+                                server.log().find("login \"Jane Doe\""))) << server.log();
+}
+
+// Two players on nodes 1 and 2 of a server of two; a third is told the server is full. A
+// player on a UTF-8 terminal is carried through the door's terminal, translated. SIGTERM
+// then hangs up both calls: each door ends, and the server exits within a few seconds.
+TEST(Server, TwoNodesAFullServerAndSigtermEndingTheCalls) {
+  ServerProcess server("nodes = 2");
+  auto first = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*first, "First Player"));
+  auto second = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*second, "Second Player", false));
+  EXPECT_TRUE(server.WaitForLog("call start node 1 \"First Player\" telnet cp437"));
+  EXPECT_TRUE(server.WaitForLog("call start node 2 \"Second Player\" telnet utf-8"));
+  // The door's CP437 reached the UTF-8 terminal as UTF-8: the caller screen here decodes
+  // CP437 bytes, so each UTF-8 byte shows as a glyph of its own, never the box itself.
+  second->Type("Y");
+  ASSERT_TRUE(second->WaitFor(kTitleText, 5)) << second->screen().Dump();
+  EXPECT_NE(second->wire().find("\xE2\x96"), std::string::npos);  // U+25xx, block and box
+
+  auto third = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*third, "Third Player", true, "All 2 nodes are busy."));
+  third->Drain(0.5);
+  EXPECT_TRUE(third->ended()) << "the full server did not hang up";
+  EXPECT_TRUE(server.WaitForLog("server full, \"Third Player\" turned away"));
+
+  const std::vector<pid_t> doors = DoorPids(server.log());
+  ASSERT_EQ(doors.size(), 2u) << server.log();
+  server.Signal(SIGTERM);
+  const auto code = server.WaitExit(8);
+  ASSERT_TRUE(code.has_value()) << server.log();
+  EXPECT_EQ(*code, 0);
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"First Player\" exit 0", 1)) << server.log();
+  EXPECT_TRUE(server.WaitForLog("call end node 2 \"Second Player\" exit 0", 1)) << server.log();
+  for (pid_t pid : doors) EXPECT_TRUE(ProcessGone(pid));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The real brawlton-server in a fresh folder of its own for one test: a configuration file
+// (the test's settings after listeners on free ports of the loopback), the game and data
+// folders beside it, its log read from a pipe. Ports are read from the server's "listening"
+// lines. Connect() opens a caller's TCP connection to a listener. Every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/play_folder.h"
+
+namespace support {
+
+class ServerProcess {
+ public:
+  // `settings`: lines added to the configuration (e.g. "nodes = 2\nssh = 127.0.0.1:0").
+  explicit ServerProcess(std::string_view settings = "", std::string binary = BRAWLTON_SERVER);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // The port of `protocol`'s listener ("telnet", "ssh", "rlogin"); 0 when not seen in time.
+  int Port(std::string_view protocol, double timeout_seconds = 10);
+  // A connected TCP socket (close-on-exec) to that listener.
+  int Connect(std::string_view protocol);
+  // Waits for a log line holding `text` that came after `from` bytes of the log.
+  bool WaitForLog(std::string_view text, double timeout_seconds = 10, std::size_t from = 0);
+  const std::string& log();  // all read so far
+  void Signal(int signal_number);
+  std::optional<int> WaitExit(double timeout_seconds);
+
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  std::filesystem::path game_folder() const { return folder_.PathOf("game"); }
+  std::filesystem::path data_folder() const { return folder_.PathOf("data"); }
+  std::filesystem::path config_file() const { return folder_.PathOf("server.cfg"); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  void ReadLog(double seconds);
+
+  PlayFolder folder_;
+  pid_t pid_ = -1;
+  int log_fd_ = -1;
+  std::string log_;
+  std::optional<int> status_;
+};
+
+}  // namespace support
