@@ -10,12 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "server/charset.h"
+
 struct sqlite3;
 
 namespace server {
-
-// The caller's terminal: the door's own PC characters, or UTF-8 translated by the server.
-enum class Charset { kCp437 = 0, kUtf8 = 1 };
 
 struct Account {
   long long id = 0;

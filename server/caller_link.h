@@ -1,6 +1,7 @@
 // A caller's connection as the login and the call see it, whatever the protocol: bytes for
 // the caller's screen go out through Send(), the caller's own bytes (the protocol taken off)
-// come in through `on_input`, and a vanished caller is `on_closed`. Each listener (telnet,
+// come in through `on_input`, and a vanished caller is `on_closed`. A protocol with a login of
+// its own reports the player through `on_identified`; telnet leaves that to the login screen. Each listener (telnet,
 // SSH, rlogin, and any later one) is one implementation of this face; the sessions, nodes and
 // accounts above it do not know which one they have.
 #pragma once
@@ -10,7 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "server/charset.h"
+
 namespace server {
+
+// A player the protocol itself identified (an SSH account, a linked board's caller).
+struct Identity {
+  std::string name;
+  long long user_record = 0;  // 0: none; the account's number + 1 otherwise
+  Charset charset = Charset::kCp437;
+};
 
 class CallerLink {
  public:
@@ -36,6 +46,8 @@ class CallerLink {
   std::function<void(std::string_view)> on_input;
   std::function<void()> on_closed;
   std::function<void()> on_drained;  // the backlog has gone out
+  // The protocol's own login is done: the call can start.
+  std::function<void(const Identity&)> on_identified;
 
  protected:
   explicit CallerLink(std::string address) : address_(std::move(address)) {}

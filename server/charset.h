@@ -9,6 +9,9 @@
 
 namespace server {
 
+// The caller's terminal: the door's own PC characters, or UTF-8 translated by the server.
+enum class Charset { kCp437 = 0, kUtf8 = 1 };
+
 std::string DoorToUtf8(std::string_view cp437);
 
 class Utf8ToDoor {

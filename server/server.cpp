@@ -16,6 +16,8 @@
 #include <stdexcept>
 
 #include "server/log.h"
+#include "server/names.h"
+#include "server/ssh_link.h"
 #include "server/telnet_link.h"
 
 namespace server {
@@ -117,6 +119,27 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address,
       accepted(connection, NumericAddress(peer, peer_length, false));
     }
   });
+}
+
+// The SSH user name and password against the accounts, under the same back-off as the
+// telnet login screen.
+std::optional<Account> Server::AuthenticateSsh(const std::string& user,
+                                               const std::string& password,
+                                               const std::string& address) {
+  const std::string name = CleanName(user).substr(0, kMaxNameLength);
+  if (backoff_.WaitFor(address, EventLoop::Now()) > 0) {
+    LogEvent("ssh login as \"" + name + "\" from " + address + " refused: back-off");
+    return std::nullopt;
+  }
+  std::optional<Account> account = accounts_->Login(name, password);
+  if (!account) {
+    backoff_.Failed(address, EventLoop::Now());
+    LogEvent("failed login as \"" + name + "\" from " + address + " (ssh)");
+    return std::nullopt;
+  }
+  backoff_.Succeeded(address);
+  LogEvent("login \"" + account->name + "\" from " + address + " (ssh)");
+  return account;
 }
 
 bool Server::RoomForLogin() const {
@@ -260,6 +283,20 @@ int Server::Run() {
         }
         AddSession(std::make_unique<TelnetLink>(loop_, fd, std::move(address)), "telnet")
             .StartLogin();
+      });
+    }
+    if (config_.ssh.enabled) {
+      ssh_host_key_ = std::make_unique<SshHostKey>(config_.data_folder);
+      Listen("ssh", config_.ssh, [this](int fd, std::string address) {
+        if (!RoomForLogin()) {
+          close(fd);
+          return;
+        }
+        auto link = std::make_unique<SshLink>(
+            loop_, *ssh_host_key_, fd, std::move(address),
+            [this](const std::string& user, const std::string& password,
+                   const std::string& from) { return AuthenticateSsh(user, password, from); });
+        AddSession(std::move(link), "ssh");
       });
     }
     WriteStatus();

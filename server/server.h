@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "server/session.h"
 
 namespace server {
+
+class SshHostKey;
 
 class Server : public SessionHost {
  public:
@@ -59,6 +62,8 @@ class Server : public SessionHost {
   void Stop();
   void Reload();
   void WriteStatus();
+  std::optional<Account> AuthenticateSsh(const std::string& user, const std::string& password,
+                                         const std::string& address);
 
   ServerConfig config_;
   std::filesystem::path config_file_;
@@ -70,6 +75,7 @@ class Server : public SessionHost {
   std::vector<int> listeners_;
   std::map<Session*, std::unique_ptr<Session>> sessions_;
   std::map<pid_t, Session*> calls_;
+  std::unique_ptr<SshHostKey> ssh_host_key_;
   int signal_fd_ = -1;
   bool stopping_ = false;
 };

@@ -29,6 +29,9 @@ std::string ExitText(int status) {
 Session::Session(SessionHost& host, std::unique_ptr<CallerLink> link, std::string protocol)
     : host_(host), link_(std::move(link)), protocol_(std::move(protocol)) {
   link_->on_closed = [this] { CallerGone(); };
+  link_->on_identified = [this](const Identity& who) {
+    StartCall(CallPlayer{who.name, who.user_record}, who.charset);
+  };
   login_timer_ = host_.loop().After(host_.config().login_seconds, [this] {
     login_timer_ = 0;
     LoginTimedOut();

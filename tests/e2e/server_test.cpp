@@ -153,4 +153,38 @@ TEST(Server, TwoNodesAFullServerAndSigtermEndingTheCalls) {
   for (pid_t pid : doors) EXPECT_TRUE(ProcessGone(pid));
 }
 
+// OpenSSH's client logs in with the account's name and password (sshpass types it) and plays
+// to the music question and past it; a wrong password is refused and logged.
+TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
+  if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
+  ServerProcess server("ssh = 127.0.0.1:0");
+  {
+    auto caller = Telnet(server);
+    ASSERT_NO_FATAL_FAILURE(Register(*caller, "Sal Shooter"));
+    caller->HangUp();
+  }
+  const auto ssh = [&](const std::string& password) {
+    support::PtyOptions options;
+    options.binary = "/usr/bin/sshpass";
+    options.args = {"-p", password, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
+                    "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+                    "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
+                    "-p", std::to_string(server.Port("ssh")), "-l", "sal shooter", "127.0.0.1"};
+    return std::make_unique<support::PtyCall>(server.folder(), options);
+  };
+  {
+    auto wrong = ssh("not-the-password");
+    EXPECT_TRUE(wrong->WaitExit(15).has_value());
+    EXPECT_TRUE(server.WaitForLog("failed login as \"sal shooter\" from 127.0.0.1 (ssh)"));
+  }
+  auto client = ssh(kPassword);
+  ASSERT_TRUE(client->WaitFor(kMusicQuestion, 20)) << client->screen().Dump() << server.log();
+  EXPECT_TRUE(server.WaitForLog("call start node 1 \"Sal Shooter\" ssh cp437"));
+  client->Type("Y");
+  ASSERT_TRUE(client->WaitFor(kTitleText, 5)) << client->screen().Dump();
+  EXPECT_EQ(client->screen().music().size(), 1u);
+  client->HangUp();
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Sal Shooter\"", 15)) << server.log();
+}
+
 }  // namespace

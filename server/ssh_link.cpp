@@ -1,0 +1,229 @@
+// SSH callers through libssh, on the event loop.
+#include "server/ssh_link.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace server {
+namespace {
+
+constexpr int kMostPasswordTries = 3;
+constexpr int kFlushOnCloseMs = 1000;
+constexpr char kHostKeyFile[] = "ssh_host_ed25519_key";
+
+}  // namespace
+
+SshHostKey::SshHostKey(const std::filesystem::path& data_folder) {
+  const std::filesystem::path file = data_folder / kHostKeyFile;
+  if (!std::filesystem::exists(file)) {
+    ssh_key key = nullptr;
+    if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
+      throw std::runtime_error("ssh: cannot make a host key");
+    }
+    const mode_t old_mask = umask(077);
+    const int written = ssh_pki_export_privkey_file(key, nullptr, nullptr, nullptr, file.c_str());
+    umask(old_mask);
+    ssh_key_free(key);
+    if (written != SSH_OK) throw std::runtime_error("ssh: cannot write " + file.string());
+  }
+  chmod(file.c_str(), 0600);
+  bind_ = ssh_bind_new();
+  if (bind_ == nullptr ||
+      ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, file.c_str()) != SSH_OK) {
+    throw std::runtime_error("ssh: cannot load the host key " + file.string());
+  }
+}
+
+SshHostKey::~SshHostKey() {
+  if (bind_ != nullptr) ssh_bind_free(bind_);
+}
+
+SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::string address,
+                 Authenticate authenticate)
+    : CallerLink(std::move(address)), loop_(loop), fd_(fd), authenticate_(std::move(authenticate)) {
+  session_ = ssh_new();
+  if (session_ == nullptr || ssh_bind_accept_fd(host_key.bind(), session_, fd) != SSH_OK) {
+    if (session_ == nullptr) close(fd);
+    stage_ = Stage::kEnded;
+    Later([this] { Ended(); });
+    return;
+  }
+  ssh_set_blocking(session_, 0);
+  server_callbacks_.userdata = this;
+  server_callbacks_.auth_password_function = &SshLink::OnPassword;
+  server_callbacks_.channel_open_request_session_function = &SshLink::OnChannelOpen;
+  ssh_callbacks_init(&server_callbacks_);
+  ssh_set_server_callbacks(session_, &server_callbacks_);
+  ssh_set_auth_methods(session_, SSH_AUTH_METHOD_PASSWORD);
+  UpdateWatch();
+}
+
+SshLink::~SshLink() {
+  if (fd_ >= 0) loop_.Unwatch(fd_);
+  if (event_ != nullptr) {
+    ssh_event_remove_session(event_, session_);
+    ssh_event_free(event_);
+  }
+  if (channel_ != nullptr) ssh_channel_free(channel_);
+  if (session_ != nullptr) ssh_free(session_);  // closes the socket
+}
+
+void SshLink::UpdateWatch() {
+  if (stage_ == Stage::kEnded) return;
+  short events = POLLIN;
+  if (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) events |= POLLOUT;
+  loop_.Watch(fd_, events, [this](short) { Pump(); });
+}
+
+void SshLink::Pump() {
+  if (stage_ == Stage::kKeyExchange) {
+    const int done = ssh_handle_key_exchange(session_);
+    if (done == SSH_AGAIN) {
+      UpdateWatch();
+      return;
+    }
+    if (done != SSH_OK) {
+      Ended();
+      return;
+    }
+    stage_ = Stage::kRunning;
+    event_ = ssh_event_new();
+    ssh_event_add_session(event_, session_);
+  }
+  if (stage_ != Stage::kRunning) return;
+  if (ssh_event_dopoll(event_, 0) == SSH_ERROR) {
+    Ended();
+    return;
+  }
+  if (stage_ != Stage::kRunning) return;
+  Flush();
+  if (stage_ == Stage::kRunning) UpdateWatch();
+}
+
+void SshLink::Send(std::string_view bytes) {
+  if (stage_ == Stage::kEnded) return;
+  outgoing_.append(bytes);
+  Flush();
+  if (stage_ == Stage::kRunning) UpdateWatch();
+}
+
+void SshLink::Flush() {
+  while (!outgoing_.empty() && channel_ != nullptr && ssh_channel_is_open(channel_)) {
+    const auto room = static_cast<uint32_t>(
+        std::min<std::size_t>(outgoing_.size(), ssh_channel_window_size(channel_)));
+    if (room == 0) break;  // the client's window opens again with a packet of its own
+    const int sent = ssh_channel_write(channel_, outgoing_.data(), room);
+    if (sent == SSH_ERROR) {
+      Ended();
+      return;
+    }
+    if (sent <= 0) break;
+    outgoing_.erase(0, static_cast<std::size_t>(sent));
+  }
+  if (outgoing_.empty()) {
+    if (closing_) {
+      Close(true);
+    } else if (on_drained) {
+      on_drained();
+    }
+  }
+}
+
+void SshLink::Close(bool now) {
+  if (stage_ == Stage::kEnded) return;
+  closing_ = true;
+  if (!now && !outgoing_.empty() && stage_ == Stage::kRunning) return;  // Flush() comes back
+  if (channel_ != nullptr && ssh_channel_is_open(channel_)) {
+    ssh_channel_request_send_exit_status(channel_, 0);
+    ssh_channel_send_eof(channel_);
+    ssh_channel_close(channel_);
+  }
+  ssh_blocking_flush(session_, kFlushOnCloseMs);
+  ssh_disconnect(session_);
+  Ended();
+}
+
+void SshLink::Ended() {
+  if (stage_ == Stage::kEnded && fd_ < 0) return;
+  stage_ = Stage::kEnded;
+  if (fd_ >= 0) {
+    loop_.Unwatch(fd_);
+    fd_ = -1;
+  }
+  outgoing_.clear();
+  if (on_closed) on_closed();
+}
+
+void SshLink::Later(std::function<void()> step) {
+  loop_.After(0, [alive = std::weak_ptr<int>(alive_), step = std::move(step)] {
+    if (!alive.expired()) step();
+  });
+}
+
+int SshLink::OnPassword(ssh_session, const char* user, const char* password, void* self) {
+  auto* link = static_cast<SshLink*>(self);
+  if (link->account_) return SSH_AUTH_SUCCESS;
+  link->account_ = link->authenticate_(user, password, link->address_);
+  if (link->account_) return SSH_AUTH_SUCCESS;
+  if (++link->failures_ >= kMostPasswordTries) {
+    link->Later([link] { link->Close(true); });
+  }
+  return SSH_AUTH_DENIED;
+}
+
+ssh_channel SshLink::OnChannelOpen(ssh_session session, void* self) {
+  auto* link = static_cast<SshLink*>(self);
+  if (!link->account_ || link->channel_ != nullptr) return nullptr;
+  link->channel_ = ssh_channel_new(session);
+  link->channel_callbacks_.userdata = link;
+  link->channel_callbacks_.channel_data_function = &SshLink::OnData;
+  link->channel_callbacks_.channel_eof_function = &SshLink::OnChannelGone;
+  link->channel_callbacks_.channel_close_function = &SshLink::OnChannelGone;
+  link->channel_callbacks_.channel_pty_request_function = &SshLink::OnPtyRequest;
+  link->channel_callbacks_.channel_shell_request_function = &SshLink::OnShellRequest;
+  ssh_callbacks_init(&link->channel_callbacks_);
+  ssh_set_channel_callbacks(link->channel_, &link->channel_callbacks_);
+  return link->channel_;
+}
+
+int SshLink::OnData(ssh_session, ssh_channel, void* data, uint32_t length, int is_stderr,
+                    void* self) {
+  auto* link = static_cast<SshLink*>(self);
+  if (is_stderr) return static_cast<int>(length);
+  // Not taken while paused: libssh keeps it, and the client's window stays shut meanwhile.
+  if (link->paused_) return 0;
+  if (link->on_input) {
+    link->on_input(std::string_view(static_cast<const char*>(data), length));
+  }
+  return static_cast<int>(length);
+}
+
+void SshLink::OnChannelGone(ssh_session, ssh_channel, void* self) {
+  auto* link = static_cast<SshLink*>(self);
+  link->Later([link] { link->Ended(); });
+}
+
+int SshLink::OnPtyRequest(ssh_session, ssh_channel, const char*, int, int height, int, int,
+                          void* self) {
+  auto* link = static_cast<SshLink*>(self);
+  link->rows_ = std::clamp(height, 24, 25);
+  return SSH_OK;
+}
+
+int SshLink::OnShellRequest(ssh_session, ssh_channel, void* self) {
+  auto* link = static_cast<SshLink*>(self);
+  if (link->shell_started_ || !link->account_) return SSH_ERROR;
+  link->shell_started_ = true;
+  const Account account = *link->account_;
+  link->Later([link, account] {
+    if (link->on_identified) {
+      link->on_identified(Identity{account.name, account.id + 1, account.charset});
+    }
+  });
+  return SSH_OK;
+}
+
+}  // namespace server
