@@ -6,13 +6,15 @@
 namespace server {
 namespace {
 
-constexpr std::size_t kMaxBoardTag = 10;
+constexpr std::size_t kMaxBoardTag = 8;
 
-std::string Printable(std::string_view text, bool board_mark_allowed) {
+bool IsBracket(unsigned char c) { return c == '[' || c == ']'; }
+
+std::string Printable(std::string_view text, bool brackets_allowed) {
   std::string out;
   for (unsigned char c : text) {
     if (c < 0x20 || c > 0x7E) continue;
-    if (c == kBoardMark && !board_mark_allowed) continue;
+    if (IsBracket(c) && !brackets_allowed) continue;
     out.push_back(static_cast<char>(c));
   }
   return out;
@@ -25,7 +27,9 @@ std::string CleanName(std::string_view typed) { return door::Trim(Printable(type
 std::string NameProblem(std::string_view name) {
   if (name.size() < kMinNameLength) return "A name needs at least 2 characters.";
   if (name.size() > kMaxNameLength) return "A name has at most 25 characters.";
-  if (name.find(kBoardMark) != std::string_view::npos) return "A name cannot hold an '@'.";
+  if (name.find_first_of("[]") != std::string_view::npos) {
+    return "A name cannot hold square brackets.";
+  }
   if (door::UpperCase(name) == "NEW") return "That name is taken.";
   return "";
 }
@@ -38,9 +42,9 @@ std::string LinkedCallerName(std::string_view caller, std::string_view board) {
   tag = door::Trim(tag);
   std::string name = door::Trim(Printable(caller, false));
   if (tag.empty() || name.empty()) return "";
-  const std::size_t room = kMaxNameLength - tag.size() - 1;
+  const std::size_t room = kMaxNameLength - tag.size() - 2;
   if (name.size() > room) name = door::TrimRight(name.substr(0, room));
-  return name + kBoardMark + tag;
+  return "[" + tag + "]" + name;
 }
 
 }  // namespace server

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 
 #include "server/log.h"
 #include "server/names.h"
+#include "server/rlogin_link.h"
 #include "server/ssh_link.h"
 #include "server/telnet_link.h"
 
@@ -46,7 +48,10 @@ std::string NumericAddress(const sockaddr_storage& address, socklen_t length, bo
                   sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
     return "?";
   }
-  return with_port ? std::string(host) + ":" + port : host;
+  std::string text = host;
+  // An IPv4 caller on a listener of both families is still the IPv4 address it was.
+  if (text.rfind("::ffff:", 0) == 0 && text.find('.') != std::string::npos) text.erase(0, 7);
+  return with_port ? text + ":" + port : text;
 }
 
 }  // namespace
@@ -297,6 +302,21 @@ int Server::Run() {
             [this](const std::string& user, const std::string& password,
                    const std::string& from) { return AuthenticateSsh(user, password, from); });
         AddSession(std::move(link), "ssh");
+      });
+    }
+    if (config_.rlogin.enabled) {
+      Listen("rlogin", config_.rlogin, [this](int fd, std::string address) {
+        const auto& allowed = config_.rlogin_allow;
+        if (std::find(allowed.begin(), allowed.end(), address) == allowed.end()) {
+          LogEvent("rlogin from " + address + " refused: not a listed board");
+          close(fd);
+          return;
+        }
+        if (!RoomForLogin()) {
+          close(fd);
+          return;
+        }
+        AddSession(std::make_unique<RloginLink>(loop_, fd, std::move(address)), "rlogin");
       });
     }
     WriteStatus();

@@ -3,8 +3,11 @@
 // for the rest). A new player registers and plays, a returning one logs in, two play at once
 // on two nodes, a full server turns the next away, a hang-up ends the door and frees the
 // node, SIGTERM ends every call, and a hostile crowd at the login leaves the others served.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -21,6 +24,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using support::LineCaller;
 using support::ServerProcess;
 
@@ -185,6 +189,61 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
   EXPECT_EQ(client->screen().music().size(), 1u);
   client->HangUp();
   EXPECT_TRUE(server.WaitForLog("call end node 1 \"Sal Shooter\"", 15)) << server.log();
+}
+
+// A TCP connection to `port` from the loopback address `from` (127.0.0.x).
+int ConnectFrom(const char* from, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    ADD_FAILURE() << "no connection from " << from;
+  }
+  return fd;
+}
+
+// Linked boards over rlogin: Debian's rlogin client names the caller as the door-server
+// networks do ("[TAG]Name" as the server's user name); a second board's caller of the same
+// name, from the tests' own client in the "BOARD/Name" form, is a wrestler of his own on node
+// 2. No password is asked. An address the configuration does not list is turned away.
+TEST(Server, LinkedBoardsOverRloginFromListedAddressesOnly) {
+  ServerProcess server("rlogin = 127.0.0.1:0\nrlogin_allow = 127.0.0.1");
+  const int port = server.Port("rlogin");
+  ASSERT_NE(port, 0) << server.log();
+
+  std::unique_ptr<support::PtyCall> board_one;
+  if (access("/usr/bin/rlogin", X_OK) == 0) {
+    support::PtyOptions options;
+    options.binary = "/usr/bin/rlogin";
+    options.args = {"-4", "-p", std::to_string(port), "-l", "[TBB]Jane Doe", "127.0.0.1"};
+    board_one = std::make_unique<support::PtyCall>(server.folder(), options);
+    ASSERT_TRUE(board_one->WaitFor(kMusicQuestion, 20)) << board_one->screen().Dump()
+                                                        << server.log();
+    EXPECT_TRUE(server.WaitForLog("call start node 1 \"[TBB]Jane Doe\" rlogin cp437"));
+  }
+
+  LineCaller board_two(ConnectFrom("127.0.0.1", port), LineCaller::Protocol::kRaw);
+  board_two.SendRaw("\0BBS2/Jane Doe\0secret\0ansi-bbs/38400\0"s);
+  ASSERT_TRUE(board_two.WaitFor(kMusicQuestion, 20)) << board_two.screen().Dump() << server.log();
+  EXPECT_EQ(board_two.wire().front(), '\0');  // the handshake was taken
+  EXPECT_TRUE(server.WaitForLog("\"[BBS2]Jane Doe\" rlogin cp437"));
+  board_two.Type("Y");
+  ASSERT_TRUE(board_two.WaitFor(kTitleText, 5)) << board_two.screen().Dump();
+  EXPECT_EQ(server.log().find("secret"), std::string::npos);
+
+  LineCaller stranger(ConnectFrom("127.0.0.2", port), LineCaller::Protocol::kRaw);
+  stranger.SendRaw("\0\0[EVIL]Jane Doe\0ansi/9600\0"s);
+  stranger.Drain(1);
+  EXPECT_TRUE(stranger.ended());
+  EXPECT_TRUE(stranger.wire().empty());
+  EXPECT_TRUE(server.WaitForLog("rlogin from 127.0.0.2 refused: not a listed board"));
+  EXPECT_EQ(server.log().find("EVIL"), std::string::npos);
 }
 
 }  // namespace
