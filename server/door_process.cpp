@@ -138,13 +138,12 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
     ioctl(process.pty_master, TIOCSWINSZ, &size);
     // Raw from the start: nothing the caller types before the door sets its own mode is
     // echoed or changed by the terminal.
-    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    process.pty_slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios mode{};
-    if (slave >= 0 && tcgetattr(slave, &mode) == 0) {
+    if (process.pty_slave >= 0 && tcgetattr(process.pty_slave, &mode) == 0) {
       cfmakeraw(&mode);
-      tcsetattr(slave, TCSANOW, &mode);
+      tcsetattr(process.pty_slave, TCSANOW, &mode);
     }
-    if (slave >= 0) close(slave);
   }
 
   std::vector<std::string> env = DoorEnvironment();
@@ -162,6 +161,7 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
   }
   if (process.pid < 0) {
     if (process.pty_master >= 0) close(process.pty_master);
+    if (process.pty_slave >= 0) close(process.pty_slave);
     throw std::runtime_error("cannot start the door: " + std::string(std::strerror(errno)));
   }
   return process;

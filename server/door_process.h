@@ -32,6 +32,9 @@ std::string Door32SysText(const ServerConfig& config, int node, const CallPlayer
 struct DoorProcess {
   pid_t pid = -1;
   int pty_master = -1;  // -1 on a handed-over socket
+  // The server's own hold on the door's terminal, so that the master never reads as hung up
+  // while the door is still starting (or has closed its side before its exit is seen).
+  int pty_slave = -1;
   std::filesystem::path node_folder;
 };
 

@@ -213,6 +213,10 @@ void Session::FlushToDoor() {
 }
 
 void Session::CloseDoorTerminal() {
+  if (door_.pty_slave >= 0) {
+    close(door_.pty_slave);
+    door_.pty_slave = -1;
+  }
   if (door_.pty_master < 0) return;
   host_.loop().Unwatch(door_.pty_master);
   close(door_.pty_master);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -44,9 +46,12 @@ SshHostKey::~SshHostKey() {
 SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::string address,
                  Authenticate authenticate)
     : CallerLink(std::move(address)), loop_(loop), fd_(fd), authenticate_(std::move(authenticate)) {
+  // libssh gets a copy of its own and closes it when it sees the end; the loop watches this
+  // one, whose number no other descriptor can take while the link lives.
   session_ = ssh_new();
-  if (session_ == nullptr || ssh_bind_accept_fd(host_key.bind(), session_, fd) != SSH_OK) {
-    if (session_ == nullptr) close(fd);
+  const int libssh_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (session_ == nullptr || libssh_fd < 0 ||
+      ssh_bind_accept_fd(host_key.bind(), session_, libssh_fd) != SSH_OK) {
     stage_ = Stage::kEnded;
     Later([this] { Ended(); });
     return;
@@ -62,7 +67,10 @@ SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::strin
 }
 
 SshLink::~SshLink() {
-  if (fd_ >= 0) loop_.Unwatch(fd_);
+  if (fd_ >= 0) {
+    loop_.Unwatch(fd_);
+    close(fd_);
+  }
   if (event_ != nullptr) {
     ssh_event_remove_session(event_, session_);
     ssh_event_free(event_);
@@ -94,7 +102,8 @@ void SshLink::Pump() {
     ssh_event_add_session(event_, session_);
   }
   if (stage_ != Stage::kRunning) return;
-  if (ssh_event_dopoll(event_, 0) == SSH_ERROR) {
+  if (ssh_event_dopoll(event_, 0) == SSH_ERROR ||
+      (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) {
     Ended();
     return;
   }
@@ -151,6 +160,7 @@ void SshLink::Ended() {
   stage_ = Stage::kEnded;
   if (fd_ >= 0) {
     loop_.Unwatch(fd_);
+    close(fd_);
     fd_ = -1;
   }
   outgoing_.clear();
