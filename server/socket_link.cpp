@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kReadSize = 4096;
 constexpr int kReleaseFlushMs = 2000;
+// A caller who has this much waiting has stopped reading (the call's own output stops at far
+// less, see session.cpp): only a flood of telnet negotiations gets here, and it is dropped.
+constexpr std::size_t kMostOutgoing = 1024 * 1024;
 
 }  // namespace
 
@@ -42,6 +45,10 @@ void SocketLink::PauseInput(bool paused) {
 
 void SocketLink::Write(std::string_view bytes) {
   if (fd_ < 0 || ended_) return;
+  if (outgoing_.size() + bytes.size() > kMostOutgoing) {
+    Ended();
+    return;
+  }
   outgoing_.append(bytes);
   Flush();
 }

@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -244,6 +246,88 @@ TEST(Server, LinkedBoardsOverRloginFromListedAddressesOnly) {
   EXPECT_TRUE(stranger.wire().empty());
   EXPECT_TRUE(server.WaitForLog("rlogin from 127.0.0.2 refused: not a listed board"));
   EXPECT_EQ(server.log().find("EVIL"), std::string::npos);
+}
+
+// The server's resident memory in KiB.
+long ResidentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+int CountAccounts(const std::filesystem::path& database) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, "SELECT count(*) FROM accounts",
+        [](void* out, int, char** values, char**) {
+          *static_cast<int*>(out) = std::stoi(values[0]);
+          return 0;
+        },
+        &count, nullptr);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+void SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+// A hostile crowd at the login: fifty connections left silent, a 1 MB name, binary bytes, a
+// flood of telnet negotiations from a client that never reads. A player registers and plays
+// meanwhile; the server's memory stays flat, the silent ones are dropped at the login's time
+// limit, and nothing of the crowd is stored. The crowd calls from 127.0.0.2: its failed
+// logins hold back its own address, not the player's.
+TEST(Server, AHostileCrowdAtTheLoginLeavesOthersServedAndNothingStored) {
+  ServerProcess server("login_seconds = 5");
+  const int port = server.Port("telnet");
+  ASSERT_NE(port, 0);
+  const long before = ResidentKib(server.pid());
+
+  std::vector<int> silent;
+  for (int i = 0; i < 50; ++i) silent.push_back(ConnectFrom("127.0.0.2", port));
+  const int long_name = ConnectFrom("127.0.0.2", port);
+  SendAll(long_name, std::string(1024 * 1024, 'A') + "\r");
+  const int binary = ConnectFrom("127.0.0.2", port);
+  std::string junk;
+  for (int i = 0; i < 65536; ++i) junk.push_back(static_cast<char>((i * 7919) % 251));
+  SendAll(binary, junk);
+  const int flood = ConnectFrom("127.0.0.2", port);
+  std::string negotiations;
+  for (int i = 0; i < 200000; ++i) {
+    negotiations += i % 2 == 0 ? "\xFF\xFD\x18"s : "\xFF\xFB\x1F"s;  // DO TTYPE, WILL NAWS
+  }
+  SendAll(flood, negotiations);
+
+  auto player = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player"));
+  player->Type("Y");
+  ASSERT_TRUE(player->WaitFor(kTitleText, 5)) << player->screen().Dump();
+  const long during = ResidentKib(server.pid());
+  // Argon2id's 64 MiB is handed back after the hash; the crowd holds next to nothing.
+  EXPECT_LT(during - before, 16 * 1024) << "from " << before << " KiB to " << during << " KiB";
+
+  // The silent ones are dropped at the login's time limit.
+  EXPECT_TRUE(server.WaitForLog("login time-out from 127.0.0.2", 10));
+  for (int fd : silent) {
+    pollfd ready{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    char buffer[65536];
+    while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+    EXPECT_EQ(recv(fd, buffer, sizeof buffer, 0), 0) << "still open after the time limit";
+    close(fd);
+  }
+  for (int fd : {long_name, binary, flood}) close(fd);
+  EXPECT_EQ(CountAccounts(server.data_folder() / "accounts.db"), 1);
 }
 
 }  // namespace
