@@ -1,8 +1,9 @@
 // The telnet login screen fed a stranger's bytes: a new player's steps or a returning one's,
 // line editing, escape sequences, control bytes. The screen never sends a byte the caller
 // typed that is not printable ASCII (so nothing typed becomes a control code on the screen),
-// a password never comes back in the clear, and names and passwords in an outcome stay within
-// their fields and the name rules.
+// and names and passwords in an outcome stay within their fields and the name rules. (That a
+// password is echoed as stars is a unit test's: the screen's own words hold many a short
+// password.)
 #include <string>
 
 #include "fuzz_support.h"
@@ -49,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome.kind == server::LoginScreen::Outcome::Kind::kRegister &&
         (!server::NameProblem(outcome.name).empty() || outcome.name == "Taken" ||
          outcome.password.size() < server::kMinPasswordLength)) {
-      __builtin_trap();
-    }
-    if (outcome.password.size() >= 4 && out.find(outcome.password) != std::string::npos) {
       __builtin_trap();
     }
     screen.Refuse("again");

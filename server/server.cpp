@@ -114,7 +114,7 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address,
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
   LogEvent("listening for " + protocol + " on " + NumericAddress(bound, length, true));
   listeners_.push_back(fd);
-  loop_.Watch(fd, POLLIN, [this, fd, accepted](short) {
+  loop_.Watch(fd, POLLIN, [fd, accepted](short) {
     for (;;) {
       sockaddr_storage peer{};
       socklen_t peer_length = sizeof peer;
