@@ -105,9 +105,15 @@ TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   EXPECT_EQ(usage.status, 0);
   EXPECT_EQ(usage.output, RunCommand(Quoted(BRAWLTON_SYSOP_BINARY) + " --help").output);
 
+  // And the server, the one built here.
+  const fs::path server = prefix.path() / "bin" / "brawlton-server";
+  ASSERT_TRUE(fs::exists(server)) << install.output;
+  EXPECT_EQ(RunCommand(Quoted(server.string()) + " --version").output,
+            RunCommand(Quoted(BRAWLTON_SERVER) + " --version").output);
+
   // The manual pages, as written, in section 1 of the man tree.
   const fs::path source = BRAWLTON_SOURCE_DIR;
-  for (const std::string name : {"brawlton", "brawlton-sysop"}) {
+  for (const std::string name : {"brawlton", "brawlton-sysop", "brawlton-server"}) {
     const fs::path manual = prefix.path() / "share" / "man" / "man1" / (name + ".1");
     ASSERT_TRUE(fs::exists(manual)) << install.output;
     const std::string roff = Slurp(manual);
@@ -175,6 +181,34 @@ TEST(Install, ManualPagesFormatCleanly) {
       EXPECT_NE(page.output.find(text), std::string::npos) << text;
     }
   }
+}
+
+// The server's page as well, with every setting of its configuration file.
+TEST(Install, ServerManualPageFormatsCleanlyAndNamesEverySetting) {
+  const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton-server.1";
+  if (RunCommand("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
+  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + Quoted(manual.string()));
+  EXPECT_EQ(warnings.status, 0);
+  EXPECT_EQ(warnings.output, "");
+  const Finished page =
+      RunCommand("groff -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+  ASSERT_EQ(page.status, 0);
+  for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "PLAYERS",
+                              "CONFIGURATION FILE", "FILES", "SIGNALS", "EXIT STATUS"}) {
+    EXPECT_NE(page.output.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
+  }
+  // Every key the example configuration sets is described.
+  std::istringstream example(
+      Slurp(fs::path(BRAWLTON_SOURCE_DIR) / "data/examples/server/brawlton-server.cfg"));
+  int keys = 0;
+  for (std::string line; std::getline(example, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string key = line.substr(0, line.find(' '));
+    EXPECT_NE(page.output.find(key, page.output.find("CONFIGURATION FILE")), std::string::npos)
+        << key;
+    ++keys;
+  }
+  EXPECT_GT(keys, 10);
 }
 
 // The door's folder is the working directory and holds the shared files; node 1's drop file
