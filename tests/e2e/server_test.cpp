@@ -117,18 +117,43 @@ TEST(Server, NewPlayerRegistersPlaysHangsUpAndComesBackWithDebianTelnet) {
   client.Type(kPassword + "\r");
   ASSERT_TRUE(client.WaitFor(kMusicQuestion, 20)) << client.screen().Dump();
   EXPECT_TRUE(server.WaitForLog("login \"Jane Doe\" from 127.0.0.1"));
+  const std::size_t second_call = server.log().find("login \"Jane Doe\"");
+  EXPECT_TRUE(server.WaitForLog("call start node 1 \"Jane Doe\"", 5, second_call));  // freed
   client.Type("N\r");
   ASSERT_TRUE(client.WaitFor(kTitleText, 5)) << client.screen().Dump();
   // The title's pause runs to its end before the door looks at the line again.
   client.HangUp();
-  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\"", 15,
-                                server.log().find("login \"Jane Doe\""))) << server.log();
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\"", 15, second_call))
+      << server.log();
 }
 
-// Two players on nodes 1 and 2 of a server of two; a third is told the server is full. A
-// player on a UTF-8 terminal is carried through the door's terminal, translated. SIGTERM
-// then hangs up both calls: each door ends, and the server exits within a few seconds.
-TEST(Server, TwoNodesAFullServerAndSigtermEndingTheCalls) {
+// The wire after the server's three-byte telnet negotiations: valid UTF-8 throughout, with
+// some characters beyond ASCII.
+bool CarriesUtf8(const std::string& wire) {
+  int beyond_ascii = 0;
+  for (std::size_t i = 0; i < wire.size();) {
+    const auto c = static_cast<unsigned char>(wire[i]);
+    if (c == 0xFF) {
+      i += 3;
+      continue;
+    }
+    const int tail = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : -1;
+    if (tail < 0 || i + tail >= wire.size() + (tail == 0 ? 1 : 0)) return false;
+    for (int k = 1; k <= tail; ++k) {
+      if ((static_cast<unsigned char>(wire[i + k]) & 0xC0) != 0x80) return false;
+    }
+    beyond_ascii += tail > 0 ? 1 : 0;
+    i += 1 + tail;
+  }
+  return beyond_ascii > 0;
+}
+
+// Players on nodes 1 and 2 of a server of two, one of them on a UTF-8 terminal (carried
+// through the door's terminal, translated); a third is told the server is full and hung up
+// on. SIGHUP re-reads a configuration of three nodes, and the third gets node 3; --who shows
+// all three. SIGTERM then hangs up all three calls: each door ends its call, and the server
+// exits within a few seconds.
+TEST(Server, NodesAFullServerSighupWhoAndSigtermEndingThreeCalls) {
   ServerProcess server("nodes = 2");
   auto first = Telnet(server);
   ASSERT_NO_FATAL_FAILURE(Register(*first, "First Player"));
@@ -136,11 +161,11 @@ TEST(Server, TwoNodesAFullServerAndSigtermEndingTheCalls) {
   ASSERT_NO_FATAL_FAILURE(Register(*second, "Second Player", false));
   EXPECT_TRUE(server.WaitForLog("call start node 1 \"First Player\" telnet cp437"));
   EXPECT_TRUE(server.WaitForLog("call start node 2 \"Second Player\" telnet utf-8"));
-  // The door's CP437 reached the UTF-8 terminal as UTF-8: the caller screen here decodes
-  // CP437 bytes, so each UTF-8 byte shows as a glyph of its own, never the box itself.
   second->Type("Y");
   ASSERT_TRUE(second->WaitFor(kTitleText, 5)) << second->screen().Dump();
-  EXPECT_NE(second->wire().find("\xE2\x96"), std::string::npos);  // U+25xx, block and box
+  // After the login screen's own question in CP437, the call: in UTF-8.
+  const std::string& wire = second->wire();
+  EXPECT_TRUE(CarriesUtf8(wire.substr(wire.rfind("(Y/N)? "))));
 
   auto third = Telnet(server);
   ASSERT_NO_FATAL_FAILURE(Register(*third, "Third Player", true, "All 2 nodes are busy."));
@@ -148,14 +173,43 @@ TEST(Server, TwoNodesAFullServerAndSigtermEndingTheCalls) {
   EXPECT_TRUE(third->ended()) << "the full server did not hang up";
   EXPECT_TRUE(server.WaitForLog("server full, \"Third Player\" turned away"));
 
+  {
+    std::ofstream config(server.config_file(), std::ios::app);
+    config << "nodes = 3\n";
+  }
+  server.Signal(SIGHUP);
+  ASSERT_TRUE(server.WaitForLog("configuration re-read")) << server.log();
+  auto again = Telnet(server);
+  ASSERT_TRUE(again->WaitFor("Your name: ", 10));
+  again->Type("Third Player\r");
+  ASSERT_TRUE(again->WaitFor("Password: ", 5));
+  again->Type(kPassword + "\r");
+  ASSERT_TRUE(again->WaitFor(kMusicQuestion, 20)) << again->screen().Dump();
+  EXPECT_TRUE(server.WaitForLog("call start node 3 \"Third Player\" telnet cp437"));
+
+  const std::string who_command = std::string(BRAWLTON_SERVER) + " --config '" +
+                                  server.config_file().string() + "' --who";
+  FILE* who = popen(who_command.c_str(), "r");
+  ASSERT_NE(who, nullptr);
+  std::string listing;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, who)) > 0;) listing.append(buffer, got);
+  EXPECT_EQ(pclose(who), 0);
+  for (const char* row : {"1     First Player", "2     Second Player", "3     Third Player"}) {
+    EXPECT_NE(listing.find(row), std::string::npos) << listing;
+  }
+
   const std::vector<pid_t> doors = DoorPids(server.log());
-  ASSERT_EQ(doors.size(), 2u) << server.log();
+  ASSERT_EQ(doors.size(), 3u) << server.log();
   server.Signal(SIGTERM);
   const auto code = server.WaitExit(8);
   ASSERT_TRUE(code.has_value()) << server.log();
   EXPECT_EQ(*code, 0);
-  EXPECT_TRUE(server.WaitForLog("call end node 1 \"First Player\" exit 0", 1)) << server.log();
-  EXPECT_TRUE(server.WaitForLog("call end node 2 \"Second Player\" exit 0", 1)) << server.log();
+  for (const char* end : {"call end node 1 \"First Player\" exit 0",
+                          "call end node 2 \"Second Player\" exit 0",
+                          "call end node 3 \"Third Player\" exit 0"}) {
+    EXPECT_TRUE(server.WaitForLog(end, 1)) << server.log();
+  }
   for (pid_t pid : doors) EXPECT_TRUE(ProcessGone(pid));
 }
 
