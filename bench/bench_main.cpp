@@ -2,9 +2,9 @@
 // each goal was met, headed by the machine it ran on. Progress and Google Benchmark's own
 // report go to stderr, the table to stdout.
 //
-//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale] [--idle-seconds=60]
+//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale,server] [--idle-seconds=60]
 //              [--keys=1000] [--flood-kib=1024] [--starts=20] [--repeats=3] [--nodes=500]
-//              [--park-seconds=60]
+//              [--park-seconds=60] [--server-calls=200] [--server-keys=100]
 //              [--benchmark_... flags]
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 
 #include "door_figures.h"
 #include "scale_bench.h"
+#include "server_figures.h"
 #include "table.h"
 
 namespace {
@@ -52,6 +53,8 @@ struct Options {
   int repeats = 3;
   int nodes = 500;
   double park_seconds = 60;
+  int server_calls = 200;
+  int server_keys = 100;
   std::vector<char*> benchmark_args;
   bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
 };
@@ -82,6 +85,10 @@ Options Parse(int argc, char** argv) {
       options.nodes = std::stoi(*nodes);
     } else if (auto park = value("--park-seconds")) {
       options.park_seconds = std::stod(*park);
+    } else if (auto server_calls = value("--server-calls")) {
+      options.server_calls = std::stoi(*server_calls);
+    } else if (auto server_keys = value("--server-keys")) {
+      options.server_keys = std::stoi(*server_keys);
     } else {
       options.benchmark_args.push_back(argv[i]);
     }
@@ -111,6 +118,11 @@ int main(int argc, char** argv) {
   part("start", [&] { bench::StartToQuery(table, options.starts); });
   part("calls", [&] { bench::WholeCalls(table, options.repeats); });
   part("nodes", [&] { bench::ManyNodes(table, options.nodes, options.park_seconds); });
+  part("server", [&] {
+    bench::ServerKeyToEcho(table, options.server_keys);
+    bench::ServerIdleCalls(table, options.server_calls, options.idle_seconds);
+    bench::ServerLogins(table, 20);
+  });
   part("scale", [&] {
     bench::ScaleFigures(table, static_cast<int>(options.benchmark_args.size()),
                         options.benchmark_args.data());

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the door and its benchmarks in build-bench (-DBRAWLTON_BENCH=ON) and runs door_bench:
 # the real door on pseudo-terminals (idle CPU and wake-ups, key-to-echo latency, start to the
-# ANSI query, whole calls, peak memory, 500 nodes at once) and the roster, top-ten and
+# ANSI query, whole calls, peak memory, 500 nodes at once), brawlton-server (key-to-echo over
+# telnet and SSH, idle calls, logins a second) and the roster, top-ten and
 # simulated-call figures. It prints one Markdown table on stdout (progress on stderr) and
 # takes about five minutes. Not part of the tests.
 #
 # Arguments go to door_bench, for example:
-#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale)
+#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale,server)
 #   bash scripts/bench.sh --nodes=100 --park-seconds=30
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,5 +26,5 @@ for package in libbenchmark-dev strace; do
   fi
 done
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target brawlton floor_door door_bench >&2
+cmake --build build-bench -j"$(nproc)" --target brawlton floor_door brawlton-server door_bench >&2
 exec build-bench/door_bench "$@"

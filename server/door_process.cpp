@@ -10,9 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/file_lock.h"
 
 extern char** environ;
 
@@ -24,18 +25,6 @@ namespace fs = std::filesystem;
 constexpr int kAnsiEmulation = 1;
 constexpr int kSecurityLevel = 10;
 constexpr char kBbsSoftware[] = "Brawlton Server";
-
-// Replaced whole: a door that reads it meanwhile sees the old or the new file, never half.
-void WriteFileWhole(const fs::path& path, const std::string& text) {
-  const fs::path temporary = path.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  }
-  fs::rename(temporary, path);
-}
 
 std::vector<std::string> DoorEnvironment() {
   std::vector<std::string> env;
@@ -119,9 +108,11 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
   const fs::path drop_file = process.node_folder / "DOOR32.SYS";
   const fs::path config_file = process.node_folder / "brawlton.cfg";
   const int descriptor = socket >= 0 ? kDoorSocketDescriptor : 0;
-  WriteFileWhole(drop_file, Door32SysText(config, node, player, descriptor));
-  WriteFileWhole(config_file, drop_file.string() + "\r\n" + config.bbs_name + "\r\n" +
-                                  config.sysop_first + "\r\n" + config.sysop_last + "\r\n");
+  // Replaced whole: a door that reads one meanwhile sees the old or the new file, never half.
+  platform::ReplaceFile(drop_file, Door32SysText(config, node, player, descriptor));
+  platform::ReplaceFile(config_file, drop_file.string() + "\r\n" + config.bbs_name + "\r\n" +
+                                         config.sysop_first + "\r\n" + config.sysop_last +
+                                         "\r\n");
 
   std::string slave_name;
   if (socket < 0) {

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <stdexcept>
 
+#include "platform/file_lock.h"
 #include "server/log.h"
 #include "server/names.h"
 #include "server/rlogin_link.h"
@@ -258,14 +258,11 @@ void Server::WriteStatus() {
     text += std::to_string(session->node()) + "\t" + session->player_name() + "\t" +
             session->protocol() + "\t" + stamp + "\n";
   }
-  const fs::path file = StatusFile(config_);
-  const fs::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << text;
+  try {
+    platform::ReplaceFile(StatusFile(config_), text);
+  } catch (const std::exception& error) {
+    LogEvent(std::string("status file not written: ") + error.what());
   }
-  std::error_code error;
-  fs::rename(temporary, file, error);
 }
 
 int Server::Run() {

@@ -1,0 +1,159 @@
+// brawlton-server's figures: the real server and door, real clients (the tests' telnet
+// client, OpenSSH through sshpass, raw rlogin sockets).
+#include "server_figures.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "call_scripts.h"
+#include "proc_stats.h"
+#include "server/accounts.h"
+#include "support/line_caller.h"
+#include "support/play_folder.h"
+#include "support/pty_call.h"
+#include "support/server_process.h"
+
+namespace bench {
+namespace {
+
+using namespace std::string_literals;
+constexpr double kStepTimeout = 30;
+const std::string kPassword = "bench-password";
+const std::string kLetters = "abcdeghijk";
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The ring-name prompt's script on any caller with WaitFor and Type, then `keys` keys timed
+// from typing to their echo on the caller's screen.
+template <typename Caller>
+std::vector<double> EchoTimes(Caller& caller, int keys) {
+  for (const ScriptStep& step : UpToRingName()) {
+    if (!caller.WaitFor(step.text, kStepTimeout)) {
+      throw std::runtime_error("the door never sent \"" + step.text + "\"");
+    }
+    caller.Type(step.typed);
+  }
+  if (!caller.WaitFor(kRingNamePrompt, kStepTimeout)) throw std::runtime_error("no ring name");
+  caller.Drain(0.2);
+  std::vector<double> times;
+  for (int i = 0; i < keys; ++i) {
+    const std::string key(1, kLetters[static_cast<std::size_t>(i) % kLetters.size()]);
+    const double start = Now();
+    caller.Type(key);
+    if (!caller.WaitFor(key, 2)) throw std::runtime_error("no echo of key " + std::to_string(i));
+    times.push_back(Now() - start);
+  }
+  return times;
+}
+
+void Register(support::LineCaller& caller, const std::string& name) {
+  for (const auto& [text, typed] : std::vector<std::pair<std::string, std::string>>{
+           {"Your name: ", "new\r"},
+           {"Choose your name", name + "\r"},
+           {"Choose a password", kPassword + "\r"},
+           {"once more", kPassword + "\r"},
+           {"(Y/N)? ", "Y\r"}}) {
+    if (!caller.WaitFor(text, kStepTimeout)) throw std::runtime_error("no \"" + text + "\"");
+    caller.Type(typed);
+  }
+}
+
+std::string Ratio(double through, double direct) {
+  return Fixed(through / direct, 2) + "x the pty's " + Ms(direct, 3);
+}
+
+}  // namespace
+
+void ServerKeyToEcho(Table& table, int keys) {
+  support::PlayFolder folder;
+  folder.WriteCall();
+  folder.CopyHelpFile();
+  support::PtyOptions direct_options;
+  direct_options.args = {support::kConfigName};
+  support::PtyCall direct(folder.path(), direct_options);
+  const double on_pty = Median(EchoTimes(direct, keys));
+
+  support::ServerProcess server("ssh = 127.0.0.1:0");
+  support::LineCaller telnet(server.Connect("telnet"), support::LineCaller::Protocol::kTelnet);
+  Register(telnet, "Bench Telnet");
+  const double over_telnet = Median(EchoTimes(telnet, keys));
+  table.Add({"server: key-to-echo over telnet (socket handed over), median",
+             Ratio(over_telnet, on_pty), "nothing measurable added",
+             over_telnet - on_pty < 0.0001});
+
+  support::PtyOptions ssh_options;
+  ssh_options.binary = "/usr/bin/sshpass";
+  ssh_options.args = {"-p", kPassword, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
+                      "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+                      "-p", std::to_string(server.Port("ssh")), "-l", "Bench Telnet",
+                      "127.0.0.1"};
+  telnet.HangUp();
+  if (!server.WaitForLog("call end node 1", 20)) throw std::runtime_error("telnet call hung");
+  support::PtyCall ssh(server.folder(), ssh_options);
+  const double over_ssh = Median(EchoTimes(ssh, keys));
+  table.Add({"server: key-to-echo over SSH (through the door's terminal), median",
+             Ratio(over_ssh, on_pty), "< 0.3 ms added", over_ssh - on_pty < 0.0003});
+}
+
+void ServerIdleCalls(Table& table, int calls, double seconds) {
+  support::ServerProcess server("rlogin = 127.0.0.1:0\nrlogin_allow = 127.0.0.1\nnodes = " +
+                                std::to_string(calls));
+  const int port = server.Port("rlogin");
+  if (port == 0) throw std::runtime_error("no rlogin listener");
+  const auto rss_before = ReadKib(server.pid(), "status", "VmRSS");
+  std::vector<std::unique_ptr<support::LineCaller>> callers;
+  for (int i = 0; i < calls; ++i) {
+    auto caller = std::make_unique<support::LineCaller>(server.Connect("rlogin"),
+                                                        support::LineCaller::Protocol::kRaw);
+    caller->SendRaw("\0\0BENCH/Idle "s + std::to_string(i) + "\0ansi/38400\0"s);
+    callers.push_back(std::move(caller));
+  }
+  for (auto& caller : callers) {
+    if (!caller->WaitFor(kFirstQuestion, 60)) throw std::runtime_error("an idle call never began");
+  }
+  for (auto& caller : callers) caller->Drain(0.01);
+  const auto before = ReadProcCpu(server.pid());
+  ::sleep(static_cast<unsigned>(seconds));
+  const auto after = ReadProcCpu(server.pid());
+  const auto rss_after = ReadKib(server.pid(), "status", "VmRSS");
+  if (!before || !after || !rss_before || !rss_after) throw std::runtime_error("server gone");
+  const double share = (after->exact_seconds - before->exact_seconds) / seconds;
+  table.Add({"server: CPU with " + std::to_string(calls) + " idle calls over " +
+                 Fixed(seconds, 0) + " s",
+             Fixed(share * 100, 3) + " % of a core", "< 1 %", share < 0.01});
+  const double per_call = static_cast<double>(*rss_after - *rss_before) / calls;
+  table.Add({"server: memory per idle call (besides the door)", Fixed(per_call, 1) + " KiB",
+             "< 64 KiB", per_call < 64});
+}
+
+void ServerLogins(Table& table, int logins) {
+  support::PlayFolder folder;
+  server::AccountStore store(folder.PathOf("accounts.db"));
+  if (!store.Register("Bench Login", kPassword, server::Charset::kCp437)) {
+    throw std::runtime_error("no account");
+  }
+  const double start = Now();
+  for (int i = 0; i < logins; ++i) {
+    if (!store.Login("Bench Login", kPassword)) throw std::runtime_error("login refused");
+  }
+  const double each = (Now() - start) / logins;
+  table.Add({"server: logins a second on one core (Argon2id, 2 passes, 64 MiB)",
+             Fixed(1 / each, 1) + " (" + Ms(each, 1) + " each)", "", std::nullopt});
+}
+
+}  // namespace bench
