@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,11 +26,6 @@ using namespace std::string_literals;
 constexpr double kStepTimeout = 30;
 const std::string kPassword = "bench-password";
 const std::string kLetters = "abcdeghijk";
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
