@@ -13,7 +13,9 @@ namespace server {
 namespace {
 
 constexpr int kMostPasswordTries = 3;
-constexpr int kFlushOnCloseMs = 1000;
+// The most the loop waits for a call's last screen to leave; a caller still at the key
+// exchange or the password gets no wait at all, so a crowd of silent ones never holds it up.
+constexpr int kFlushOnCloseMs = 200;
 constexpr char kHostKeyFile[] = "ssh_host_ed25519_key";
 
 }  // namespace
@@ -149,8 +151,8 @@ void SshLink::Close(bool now) {
     ssh_channel_request_send_exit_status(channel_, 0);
     ssh_channel_send_eof(channel_);
     ssh_channel_close(channel_);
+    ssh_blocking_flush(session_, kFlushOnCloseMs);
   }
-  ssh_blocking_flush(session_, kFlushOnCloseMs);
   ssh_disconnect(session_);
   Ended();
 }

@@ -335,19 +335,23 @@ void SendAll(int fd, std::string_view bytes) {
   }
 }
 
-// A hostile crowd at the login: fifty connections left silent, a 1 MB name, binary bytes, a
-// flood of telnet negotiations from a client that never reads. A player registers and plays
+// A hostile crowd at the login: fifty connections left silent (and ten at the SSH port that
+// never start the key exchange), a 1 MB name, binary bytes, a flood of telnet negotiations
+// from a client that never reads. A player registers and plays
 // meanwhile; the server's memory stays flat, the silent ones are dropped at the login's time
 // limit, and nothing of the crowd is stored. The crowd calls from 127.0.0.2: its failed
 // logins hold back its own address, not the player's.
 TEST(Server, AHostileCrowdAtTheLoginLeavesOthersServedAndNothingStored) {
-  ServerProcess server("login_seconds = 5");
+  ServerProcess server("login_seconds = 5\nssh = 127.0.0.1:0");
   const int port = server.Port("telnet");
   ASSERT_NE(port, 0);
+  const int ssh_port = server.Port("ssh");
+  ASSERT_NE(ssh_port, 0);
   const long before = ResidentKib(server.pid());
 
   std::vector<int> silent;
   for (int i = 0; i < 50; ++i) silent.push_back(ConnectFrom("127.0.0.2", port));
+  for (int i = 0; i < 10; ++i) silent.push_back(ConnectFrom("127.0.0.2", ssh_port));
   const int long_name = ConnectFrom("127.0.0.2", port);
   SendAll(long_name, std::string(1024 * 1024, 'A') + "\r");
   const int binary = ConnectFrom("127.0.0.2", port);
