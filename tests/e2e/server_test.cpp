@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sqlite3.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -376,12 +375,14 @@ TEST(Server, AHostileCrowdAtTheLoginLeavesOthersServedAndNothingStored) {
   // The silent ones are dropped at the login's time limit.
   EXPECT_TRUE(server.WaitForLog("login time-out from 127.0.0.2", 10));
   for (int fd : silent) {
-    pollfd ready{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    // Whatever the server said (its screen, its goodbye), then the end, within a bound.
+    const timeval bound{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     char buffer[65536];
-    while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    ssize_t got = 0;
+    while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) {
     }
-    EXPECT_EQ(recv(fd, buffer, sizeof buffer, 0), 0) << "still open after the time limit";
+    EXPECT_EQ(got, 0) << "still open after the time limit";
     close(fd);
   }
   for (int fd : {long_name, binary, flood}) close(fd);
