@@ -63,6 +63,7 @@ Server::Server(ServerConfig config, fs::path config_file)
 
 Server::~Server() {
   sessions_.clear();
+  passwords_.reset();
   for (int fd : listeners_) close(fd);
   if (signal_fd_ >= 0) close(signal_fd_);
 }
@@ -81,6 +82,7 @@ void Server::Prepare() {
     if (error) LogEvent("no help file copied from " + bundled.string() + ": " + error.message());
   }
   accounts_ = std::make_unique<AccountStore>(config_.data_folder / "accounts.db");
+  passwords_ = std::make_unique<PasswordWorker>(loop_, config_.data_folder / "accounts.db");
   door_program_ = DoorProgram(config_);
   if (access(door_program_.c_str(), X_OK) != 0) {
     throw std::runtime_error("the door program " + door_program_.string() + " cannot be run");
@@ -267,7 +269,8 @@ void Server::WriteStatus() {
 
 int Server::Run() {
   try {
-    Prepare();
+    // Blocked before the password thread starts, so that it inherits the mask and every one
+    // of these comes to the signalfd.
     sigset_t signals;
     sigemptyset(&signals);
     for (int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
@@ -276,6 +279,7 @@ int Server::Run() {
     signal_fd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (signal_fd_ < 0) throw std::runtime_error("signalfd: " + std::string(strerror(errno)));
     loop_.Watch(signal_fd_, POLLIN, [this](short) { OnSignal(); });
+    Prepare();
 
     if (config_.telnet.enabled) {
       Listen("telnet", config_.telnet, [this](int fd, std::string address) {

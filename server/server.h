@@ -1,5 +1,6 @@
 // The server: the listeners of the configuration, the sessions of the callers, the nodes and
-// the doors they run, the accounts and the back-off of failed logins, all on one event loop.
+// the doors they run, the accounts and the back-off of failed logins, all on one event loop
+// (and the password hashes of the telnet logins on one worker thread beside it).
 // Signals come in through a signalfd: SIGCHLD reaps the doors, SIGTERM and SIGINT stop the
 // server (no new callers; every call hung up as a BBS hangs up; doors still running after a
 // few seconds killed), SIGHUP re-reads the configuration file.
@@ -41,6 +42,7 @@ class Server : public SessionHost {
   EventLoop& loop() override { return loop_; }
   const ServerConfig& config() override { return config_; }
   AccountStore& accounts() override { return *accounts_; }
+  PasswordWorker& passwords() override { return *passwords_; }
   Backoff& backoff() override { return backoff_; }
   NodeTable& nodes() override { return nodes_; }
   const std::filesystem::path& door_program() override { return door_program_; }
@@ -70,6 +72,7 @@ class Server : public SessionHost {
   std::filesystem::path door_program_;
   EventLoop loop_;
   std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<PasswordWorker> passwords_;
   Backoff backoff_;
   NodeTable nodes_;
   std::vector<int> listeners_;

@@ -65,24 +65,37 @@ void Session::LoginInput(std::string_view bytes) {
 }
 
 void Session::LoginOutcome(const LoginScreen::Outcome& outcome) {
-  const std::string& address = link_->address();
-  if (host_.backoff().WaitFor(address, EventLoop::Now()) > 0) {
+  if (host_.backoff().WaitFor(link_->address(), EventLoop::Now()) > 0) {
     FailedLogin("Too many failed logins from your address; call again later.");
     return;
   }
-  std::optional<Account> account;
-  if (outcome.kind == LoginScreen::Outcome::Kind::kRegister) {
-    account = host_.accounts().Register(outcome.name, outcome.password, outcome.charset);
+  const bool registering = outcome.kind == LoginScreen::Outcome::Kind::kRegister;
+  host_.passwords().Run(
+      [registering, outcome](AccountStore& store) {
+        return registering ? store.Register(outcome.name, outcome.password, outcome.charset)
+                           : store.Login(outcome.name, outcome.password);
+      },
+      [this, alive = std::weak_ptr<int>(alive_), registering,
+       name = outcome.name](std::optional<Account> account) {
+        if (!alive.expired()) AccountChecked(registering, name, std::move(account));
+      });
+}
+
+// The password worker's answer; the caller may have gone or run out of time meanwhile.
+void Session::AccountChecked(bool registered, const std::string& name,
+                             std::optional<Account> account) {
+  if (link_ended_ || !login_) return;
+  const std::string& address = link_->address();
+  if (registered) {
     if (!account) {
       link_->Send(login_->Refuse("That name was just taken; choose another."));
       return;
     }
     LogEvent("new player \"" + account->name + "\" from " + address);
   } else {
-    account = host_.accounts().Login(outcome.name, outcome.password);
     if (!account) {
       host_.backoff().Failed(address, EventLoop::Now());
-      LogEvent("failed login as \"" + outcome.name + "\" from " + address);
+      LogEvent("failed login as \"" + name + "\" from " + address);
       FailedLogin("Wrong name or password.");
       return;
     }

@@ -23,6 +23,7 @@
 #include "server/event_loop.h"
 #include "server/login_screen.h"
 #include "server/nodes.h"
+#include "server/password_worker.h"
 
 namespace server {
 
@@ -35,6 +36,7 @@ class SessionHost {
   virtual EventLoop& loop() = 0;
   virtual const ServerConfig& config() = 0;
   virtual AccountStore& accounts() = 0;
+  virtual PasswordWorker& passwords() = 0;
   virtual Backoff& backoff() = 0;
   virtual NodeTable& nodes() = 0;
   virtual const std::filesystem::path& door_program() = 0;
@@ -72,6 +74,7 @@ class Session {
  private:
   void LoginInput(std::string_view bytes);
   void LoginOutcome(const LoginScreen::Outcome& outcome);
+  void AccountChecked(bool registered, const std::string& name, std::optional<Account> account);
   void FailedLogin(std::string_view reason);
   void LoginTimedOut();
   void RelayFromDoor();
@@ -102,6 +105,8 @@ class Session {
   std::string to_door_;
   std::chrono::system_clock::time_point call_start_;
   std::chrono::steady_clock::time_point call_clock_;
+  // Held by the password worker's answers, which may come after the session is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace server

@@ -10,6 +10,7 @@
 #include "server/accounts.h"
 #include "server/backoff.h"
 #include "server/names.h"
+#include "server/password_worker.h"
 #include "support/play_folder.h"
 
 namespace {
@@ -126,6 +127,34 @@ TEST(ServerBackoff, AFloodOfAddressesIsBounded) {
   EXPECT_GT(backoff.WaitFor("a" + std::to_string(3 * Backoff::kMostAddresses - 1),
                             3.0 * Backoff::kMostAddresses),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// The password thread answers on the loop, in the order asked, and the loop goes on meanwhile:
+// a timer due at once runs before the first hash (tens of milliseconds) is done.
+TEST(ServerPasswordWorker, AnswersOnTheLoopInOrderWhileTheLoopGoesOn) {
+  support::PlayFolder folder;
+  server::EventLoop loop;
+  server::PasswordWorker worker(loop, folder.PathOf("accounts.db"));
+  std::vector<std::string> events;
+  worker.Run([](server::AccountStore& store) {
+    return store.Register("Jane Doe", "open sesame", server::Charset::kCp437);
+  },
+             [&](std::optional<server::Account> account) {
+               events.push_back(account ? "registered " + account->name : "refused");
+             });
+  worker.Run([](server::AccountStore& store) { return store.Login("jane doe", "open sesame"); },
+             [&](std::optional<server::Account> account) {
+               events.push_back(account ? "login " + account->name : "refused");
+               loop.Stop();
+             });
+  loop.After(0, [&] { events.push_back("timer"); });
+  loop.After(30, [&] { loop.Stop(); });  // a bound, should the worker never answer
+  loop.Run();
+  EXPECT_EQ(events, (std::vector<std::string>{"timer", "registered Jane Doe", "login Jane Doe"}));
 }
 
 }  // namespace
