@@ -4,15 +4,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
-
-#include "support/bounded_read.h"
 
 namespace support {
 
@@ -21,59 +17,36 @@ ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
                              game_folder().string() + "\ndata_folder = " +
                              data_folder().string() + "\n" + std::string(settings) + "\n";
   folder_.WriteFile("server.cfg", config);
-  const std::string config_path = config_file().string();
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(pipe_fds[1], 2);
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    if (chdir(folder_.path().c_str()) != 0) _exit(127);
-    char* argv[] = {binary.data(), const_cast<char*>("--config"),
-                    const_cast<char*>(config_path.c_str()), nullptr};
-    execv(argv[0], argv);
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  log_fd_ = pipe_fds[0];
-  fcntl(log_fd_, F_SETFL, O_NONBLOCK);
+  int log_pipe[2];
+  if (pipe2(log_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  ChildSpec spec;
+  spec.folder = folder_.path();
+  spec.argv = {binary, "--config", config_file().string()};
+  spec.line_fd = log_pipe[1];
+  spec.line_number = 2;
+  child_ = std::make_unique<ChildOnDescriptor>(spec, log_pipe[0], log_pipe[1],
+                                               [this](std::string_view bytes) {
+                                                 log_.append(bytes);
+                                                 return std::string();
+                                               });
 }
 
 ServerProcess::~ServerProcess() {
-  if (!status_ && pid_ > 0) {
-    kill(pid_, SIGTERM);
-    if (!WaitExit(10)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  if (log_fd_ >= 0) close(log_fd_);
-}
-
-void ServerProcess::ReadLog(double seconds) {
-  pollfd ready{log_fd_, POLLIN, 0};
-  if (poll(&ready, 1, PollMilliseconds(seconds)) <= 0) return;
-  char buffer[4096];
-  for (ssize_t got; (got = read(log_fd_, buffer, sizeof buffer)) > 0;) {
-    log_.append(buffer, static_cast<std::size_t>(got));
+  if (child_->running()) {
+    child_->Signal(SIGTERM);
+    child_->WaitExit(10);  // the child's own destructor kills it after that
   }
 }
 
 const std::string& ServerProcess::log() {
-  ReadLog(0);
+  child_->Read(0);
   return log_;
 }
 
 bool ServerProcess::WaitForLog(std::string_view text, double timeout_seconds, std::size_t from) {
-  const auto start = SteadyClock::now();
-  for (;;) {
-    if (log_.size() > from && log_.find(text, from) != std::string::npos) return true;
-    const double remaining = timeout_seconds - SecondsSince(start);
-    if (remaining <= 0) return false;
-    ReadLog(std::min(remaining, 0.1));
-  }
+  return child_->ReadUntil(
+      [&] { return log_.size() > from && log_.find(text, from) != std::string::npos; },
+      timeout_seconds);
 }
 
 int ServerProcess::Port(std::string_view protocol, double timeout_seconds) {
@@ -96,22 +69,10 @@ int ServerProcess::Connect(std::string_view protocol) {
   return fd;
 }
 
-void ServerProcess::Signal(int signal_number) {
-  if (!status_) kill(pid_, signal_number);
-}
+void ServerProcess::Signal(int signal_number) { child_->Signal(signal_number); }
 
 std::optional<int> ServerProcess::WaitExit(double timeout_seconds) {
-  const auto start = SteadyClock::now();
-  while (!status_) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (SecondsSince(start) > timeout_seconds) return std::nullopt;
-    ReadLog(0.02);
-  }
-  return status_;
+  return child_->WaitExit(timeout_seconds);
 }
 
 }  // namespace support

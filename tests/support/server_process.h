@@ -1,16 +1,18 @@
 // The real brawlton-server in a fresh folder of its own for one test: a configuration file
 // (the test's settings after listeners on free ports of the loopback), the game and data
-// folders beside it, its log read from a pipe. Ports are read from the server's "listening"
+// folders beside it, its log (standard error) read from a pipe as the child's line. Ports are read from the server's "listening"
 // lines. Connect() opens a caller's TCP connection to a listener. Every wait is bounded.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/child_on_descriptor.h"
 #include "support/play_folder.h"
 
 namespace support {
@@ -37,16 +39,12 @@ class ServerProcess {
   std::filesystem::path game_folder() const { return folder_.PathOf("game"); }
   std::filesystem::path data_folder() const { return folder_.PathOf("data"); }
   std::filesystem::path config_file() const { return folder_.PathOf("server.cfg"); }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_->pid(); }
 
  private:
-  void ReadLog(double seconds);
-
   PlayFolder folder_;
-  pid_t pid_ = -1;
-  int log_fd_ = -1;
   std::string log_;
-  std::optional<int> status_;
+  std::unique_ptr<ChildOnDescriptor> child_;  // its line is the server's standard error
 };
 
 }  // namespace support
