@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -123,6 +125,10 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address,
       const int connection = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (connection < 0) return;
+      // A key's echo goes out at once, not held back to fill a segment (the door's socket
+      // keeps this too when it is handed over).
+      const int no_delay = 1;
+      setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
       accepted(connection, NumericAddress(peer, peer_length, false));
     }
   });
