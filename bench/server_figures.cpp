@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "call_scripts.h"
-#include "proc_stats.h"
 #include "server/accounts.h"
 #include "support/line_caller.h"
 #include "support/play_folder.h"
+#include "support/proc_stats.h"
 #include "support/pty_call.h"
 #include "support/server_process.h"
 
@@ -23,6 +23,8 @@ namespace bench {
 namespace {
 
 using namespace std::string_literals;
+using support::ReadKib;
+using support::ReadProcCpu;
 constexpr double kStepTimeout = 30;
 const std::string kPassword = "bench-password";
 const std::string kLetters = "abcdeghijk";
