@@ -10,6 +10,7 @@
 
 #include "door/vantry/kit.h"
 #include "support/caller_script.h"
+#include "support/control_chars.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
@@ -32,10 +33,9 @@ DoorSys CallerNamed(const std::string& name) {
 // Text lines: nothing below a blank but the CR LF line ends.
 bool PlainText(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    if (byte == '\n' && i > 0 && bytes[i - 1] == '\r') continue;
-    if (byte < 32 || byte == 127) return false;
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r') continue;
+    if (support::IsControl(bytes[i])) return false;
   }
   return true;
 }
@@ -59,13 +59,6 @@ bool OnlyColourSequences(const std::string& bytes) {
   return PlainText(plain);
 }
 
-bool PrintableField(const std::string& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-  }
-  return true;
-}
-
 TEST(HostileName, EscapeSequencesInAWinnersNameReachNoFileAndNoOtherCaller) {
   PlayFolder folder;
   folder.CopyHelpFile();
@@ -87,7 +80,7 @@ TEST(HostileName, EscapeSequencesInAWinnersNameReachNoFileAndNoOtherCaller) {
   EXPECT_EQ(winner.score, 1500);
   for (const std::string& field : {winner.name.Trimmed(), winner.height.Trimmed(),
                                    winner.age.Trimmed(), winner.nickname.Trimmed()}) {
-    EXPECT_TRUE(PrintableField(field)) << field;
+    EXPECT_FALSE(support::HasControl(field)) << field;
   }
   const std::string data = folder.ReadFile(support::kTopTenData);
   const std::string plain = folder.ReadFile(support::kTopTenPlain);

@@ -12,6 +12,7 @@
 #include "door/putsys/putsys.h"
 #include "door/vantry/kit.h"
 #include "door/vantry/state.h"
+#include "support/control_chars.h"
 #include "tests/unit/dropfile_fixture.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using door::state;
 using droptest::DropFileTest;
 using droptest::Record;
+using support::HasControl;
 
 // Clear screen, a window title, ANSI music, a bell and DEL.
 const std::string kHostile = "\x1b[2J\x1b]0;owned\x07\x1b[MFCDE\x0e\x7f";
@@ -49,13 +51,6 @@ std::vector<std::pair<const char*, const std::string*>> TextFields() {
           {"user_comment", &state.user_comment},
           {"node_chat_status", &state.node_chat_status},
           {"sysop_next", &state.sysop_next}};
-}
-
-bool HasControl(const std::string& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
-  }
-  return false;
 }
 
 void ExpectAllPrintable(const char* format) {
