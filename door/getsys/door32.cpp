@@ -20,10 +20,9 @@ namespace door {
 namespace {
 
 constexpr std::size_t kDoor32Lines = 11;
-constexpr std::int16_t kAscii = 0;
+constexpr std::int16_t kAscii = 0;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
 constexpr std::int16_t kMostMinutes = 1440;
-constexpr std::int16_t kUnknownCommType =
-    -1;  // emulation 1 and up (ANSI, Avatar, RIP, MaxGfx) is colour
+constexpr std::int16_t kUnknownCommType = -1;
 
 Door32Connection connection;
 
