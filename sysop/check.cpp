@@ -69,8 +69,8 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
                  CheckReport& report) {
   TopTenState top = ReadTopTen();
   if (!top.exists) return;
-  if (top.damaged) {
-    report.found.push_back(TopTenData() + " is damaged (too short to hold a list)");
+  if (top.damaged()) {
+    report.found.push_back(TopTenData() + " is damaged (" + top.fault + ")");
     if (repair) {
       RewriteTopTen(clock, [&](door::TopTenData& data) { data.entries = BestTen(players, {}); });
       report.repaired.push_back("rebuilt " + TopTenData() + " and its lists from the roster");

@@ -216,7 +216,7 @@ int Show(const std::vector<std::string>& args, Terminal& t) {
   ShowOne(player, t);
   TopTenState top = ReadTopTen();
   std::string place = "not listed";
-  for (int n = 1; n <= door::kTopTenPlaces && !top.damaged; ++n) {
+  for (int n = 1; n <= door::kTopTenPlaces && !top.damaged(); ++n) {
     const door::TopTenEntry& entry = top.data.entries[static_cast<std::size_t>(n - 1)];
     if (!IsFree(entry) && NameIs(player.record, entry.name)) {
       place = "place " + std::to_string(n) + " with " + Score(entry.score);
@@ -269,7 +269,7 @@ int Delete(const std::vector<std::string>& args, Terminal& t, const platform::Cl
   const std::string name = gone.record.name.Trimmed();
   TopTenState top = ReadTopTen();
   door::TopTenList list = top.data.entries;
-  if (top.damaged || RemoveEntries(list, name) == 0) return kExitOk;
+  if (top.damaged() || RemoveEntries(list, name) == 0) return kExitOk;
   int removed = 0;
   RewriteTopTen(clock,
                 [&](door::TopTenData& data) { removed = RemoveEntries(data.entries, name); });
@@ -318,7 +318,7 @@ int TopTen(const std::vector<std::string>& args, Terminal& t, const platform::Cl
     t.out << "No top-ten list yet.\n";
     return kExitOk;
   }
-  if (top.damaged) throw UsageError{TopTenData() + " is damaged: run check --repair"};
+  if (top.damaged()) throw UsageError{TopTenData() + " is damaged: run check --repair"};
   const std::string file =
       parsed.Has("--ansi") ? door::ColouredListName(top.data.list_name) : top.data.list_name;
   if (door::FileSize(file) < 0)

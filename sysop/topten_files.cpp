@@ -11,8 +11,13 @@
 namespace sysop {
 namespace {
 
-constexpr std::size_t kDataLines = 11;
 constexpr long long kShortestData = 10;
+
+// What keeps the door from reading the data file of `size` bytes as a list; "" when it can.
+std::string DataFault(long long size, const std::vector<std::string>& lines) {
+  if (size < kShortestData) return "too short to hold a list";
+  return door::TopTenDataFault(lines);
+}
 
 // A name entered by the door and a record: both by the roster's name rule.
 bool EntryIs(const door::TopTenEntry& entry, const game::PlayerRecord& record) {
@@ -32,11 +37,8 @@ TopTenState ReadTopTen() {
   if (size < 0) return state;
   state.exists = true;
   std::vector<std::string> lines = door::ReadTextLines(TopTenData());
-  if (size < kShortestData || lines.size() < kDataLines) {
-    state.damaged = true;
-    return state;
-  }
-  state.data = door::ParseTopTenData(lines);
+  state.fault = DataFault(size, lines);
+  if (!state.damaged()) state.data = door::ParseTopTenData(lines);
   return state;
 }
 
@@ -46,9 +48,10 @@ void RewriteTopTen(const platform::Clock& clock,
   std::vector<std::string> fresh = door::FreshTopTenLines(game::kDoorId);
   const long long size = door::FileSize(TopTenData());
   std::vector<std::string> lines = size < 0 ? fresh : door::ReadTextLines(TopTenData());
-  if (size < kShortestData || lines.size() < kDataLines) {
-    if (size >= kShortestData && !lines.empty() && !lines.front().empty()) fresh[0] = lines[0];
-    lines = fresh;
+  if (!DataFault(size, lines).empty()) {
+    std::vector<std::string> kept = fresh;
+    if (size >= kShortestData && !lines.empty()) kept[0] = lines[0];
+    lines = door::TopTenDataFault(kept).empty() ? kept : fresh;
   }
   door::TopTenData data = door::ParseTopTenData(lines);
   change(data);

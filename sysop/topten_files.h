@@ -19,17 +19,20 @@ namespace sysop {
 std::string TopTenData();
 std::string TopTenLock();
 
-// What the data file holds: nothing when it is missing; `damaged` when it is too short to be a
-// list (under 10 bytes or 11 lines), `data` otherwise.
+// What the data file holds: nothing when it is missing; `fault` when the door cannot read it as
+// a list (under 10 bytes, or the kit's own fault: under 11 lines, no list file named, a control
+// character), `data` otherwise.
 struct TopTenState {
   bool exists = false;
-  bool damaged = false;
+  std::string fault;
   door::TopTenData data;
+  bool damaged() const { return !fault.empty(); }
 };
 TopTenState ReadTopTen();
 
 // Rewrites the three files under the lock after `change` has had the list as read. A missing or
-// damaged data file starts as the kit starts one (its first line kept when it has one).
+// damaged data file starts as the kit starts one (its first line kept when it still names a list
+// file).
 void RewriteTopTen(const platform::Clock& clock,
                    const std::function<void(door::TopTenData&)>& change);
 

@@ -300,6 +300,45 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        1,
        {"Found: BRT1.BUL is damaged"},
        Unchanged},
+      {"check of a BRT1.BUL that names no list file",
+       [] {
+         Files files = OnePlayer();
+         PutTopTen(files, List({{1500, "Ann Lee"}}));
+         files["BRT1.BUL"].replace(0, files["BRT1.BUL"].find('\r'), "");
+         files.erase("BRT1.BLT");
+         files.erase("BRT1G.BLT");
+         return files;
+       },
+       {"check", "--repair"},
+       1,
+       {"Found: BRT1.BUL is damaged (names no list file on line 1)", "Repaired: rebuilt BRT1.BUL"},
+       [](Files& f) {
+         PutTopTen(f, List({{1500, "ANN LEE"}}));
+       }},
+      {"check of a BRT1.BUL with a control character in a name",
+       [] {
+         Files files = OnePlayer();
+         PutTopTen(files, List({{1500, "Ann\x1b[2JLee"}}));
+         return files;
+       },
+       {"check", "--repair"},
+       1,
+       {"Found: BRT1.BUL is damaged (has a control character on line 2)",
+        "Repaired: rebuilt BRT1.BUL"},
+       [](Files& f) {
+         PutTopTen(f, List({{1500, "ANN LEE"}}));
+       }},
+      {"topten of a BRT1.BUL that names no list file",
+       [] {
+         Files files = OnePlayer();
+         PutTopTen(files, List({{1500, "Ann Lee"}}));
+         files["BRT1.BUL"].replace(0, files["BRT1.BUL"].find('\r'), "");
+         return files;
+       },
+       {"topten"},
+       2,
+       {"brawlton-sysop: BRT1.BUL is damaged: run check --repair"},
+       Unchanged},
       {"check of temporary files",
        TempFiles,
        {"check", "--repair"},
