@@ -421,6 +421,8 @@ Words SplitDir(const std::vector<std::string>& args) {
   return words;
 }
 
+std::string ShownTyped(std::string_view typed) { return Shown(Typed(typed)); }
+
 std::string Usage() {
   return "usage: brawlton-sysop [--dir FOLDER] COMMAND\n"
          "  players [PART] [--by score|weight|name] [--json]\n"
@@ -453,14 +455,14 @@ int RunCommand(const std::vector<std::string>& args, Terminal terminal,
     if (command == "log") return Log(rest, terminal);
     throw UsageError{"unknown command \"" + command + "\" (see --help)"};
   } catch (const UsageError& error) {
-    terminal.err << "brawlton-sysop: " << error.message << '\n';
+    terminal.err << "brawlton-sysop: " << ShownTyped(error.message) << '\n';
   } catch (const PickError& error) {
     terminal.err << "brawlton-sysop: " << Shown(error.message) << '\n';
   } catch (const door::RuntimeFault& fault) {
     terminal.err << "brawlton-sysop: " << door::ErrorText(fault.error_number) << " (error "
                  << fault.error_number << ")\n";
   } catch (const std::exception& error) {  // a file error of the system, out of memory
-    terminal.err << "brawlton-sysop: " << error.what() << '\n';
+    terminal.err << "brawlton-sysop: " << ShownTyped(error.what()) << '\n';
   }
   return kExitFailed;
 }

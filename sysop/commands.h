@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -36,6 +37,10 @@ Words SplitDir(const std::vector<std::string>& args);
 // exit code. Every failure is one line on `terminal.err`.
 int RunCommand(const std::vector<std::string>& args, Terminal terminal,
                const platform::Clock& clock);
+
+// A text typed on the command line (or a system message naming such a path) as the sysop's
+// terminal is to show it: UTF-8, every control code as its CP437 glyph.
+std::string ShownTyped(std::string_view typed);
 
 // The usage text of --help.
 std::string Usage();

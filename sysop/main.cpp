@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return sysop::kExitFailed;
   }
   if (!words.dir.empty() && ::chdir(words.dir.c_str()) != 0) {
-    std::cerr << "brawlton-sysop: cannot use the folder " << words.dir << ": "
+    std::cerr << "brawlton-sysop: cannot use the folder " << sysop::ShownTyped(words.dir) << ": "
               << std::strerror(errno) << '\n';
     return sysop::kExitFailed;
   }

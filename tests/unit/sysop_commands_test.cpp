@@ -408,6 +408,18 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        2,
        {"unknown option --colour"},
        Unchanged},
+      {"words typed with control codes are shown as text",
+       OnePlayer,
+       {"show", "Ann Lee", "\x1b[2J\x07"},
+       2,
+       {"brawlton-sysop: unexpected \"\u2190[2J\u2022\"\n"},
+       Unchanged},
+      {"an unknown command with control codes",
+       Empty,
+       {"\x1b]0;x\x07"},
+       2,
+       {"brawlton-sysop: unknown command \"\u2190]0;x\u2022\""},
+       Unchanged},
   };
   platform::sim::SimClock clock(kToday, kNow);
   for (const Case& c : cases) {
