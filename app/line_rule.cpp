@@ -54,7 +54,8 @@ LineChoice ChooseLine(const DropFileLine& drop, std::string_view line_setting,
     return LineChoice{LineChoice::Kind::kSerialDescriptor, drop.handle, {}};
   }
   if (named_device) return Device(std::string(line_setting));
-  if (AsksForComPort(line_setting) && drop.com_port >= 1 && drop.com_port <= 4) {
+  // DOOR32.SYS names no COM port (its line 2 is a handle): "com" has no port to open there.
+  if (!drop.door32 && AsksForComPort(line_setting) && drop.com_port >= 1 && drop.com_port <= 4) {
     return Device("/dev/ttyS" + std::to_string(drop.com_port - 1));
   }
   if (stdin_is_socket) return LineChoice{LineChoice::Kind::kTelnet, kStdinFd, {}};
