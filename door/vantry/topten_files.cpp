@@ -14,10 +14,10 @@
 // older list. Whoever takes the lock next removes the staged files left by the killed process
 // (none of them can belong to a live one, since all writers hold the lock) and rewrites any
 // list that does not show what the data file holds; and every call looks when its champion
-// screen shows, taking the lock to mend what it finds out of order. The three files thus agree again before anyone reads them, and a win is
-// never shown and then lost: once on the list it is in the data file that every later update
-// starts from. (The roster holds the win before the update starts, so the list is never ahead
-// of it either.)
+// screen shows, taking the lock to mend what it finds out of order. The three files thus agree
+// again before anyone reads them, and a win is never shown and then lost: once on the list it
+// is in the data file that every later update starts from. (The roster holds the win before
+// the update starts, so the list is never ahead of it either.)
 //
 // A damaged list heals instead of ending call after call: a data file that is missing or
 // shorter than 10 bytes is started afresh; one that cannot be read as a list is kept aside

@@ -158,8 +158,8 @@ TEST(Install, ManualPagesFormatCleanly) {
       {"brawlton.1",
        {"SYNOPSIS", "DESCRIPTION", "CONFIGURATION FILE", "DROP FILES", "ENVIRONMENT", "FILES",
         "EXIT STATUS", "SIGNALS"},
-       {"brawlton - a wrestling game", "BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL", "DOOR32.SYS",
-        "Users.Dat", "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}},
+       {"brawlton - a wrestling game", "BRAWLTON_CONSOLE", "BRAWLTON_LINE", "BRAWLTON_SHELL",
+        "DOOR32.SYS", "Users.Dat", "VANTRY.ERR", "BRT1.LCK", "SIGHUP"}},
       {"brawlton-sysop.1",
        {"SYNOPSIS", "DESCRIPTION", "COMMANDS", "DELETED RECORDS", "EXIT STATUS", "FILES"},
        {"players", "show", "set", "delete", "topten rebuild", "topten clear", "season new",
@@ -171,8 +171,8 @@ TEST(Install, ManualPagesFormatCleanly) {
     const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + Quoted(manual.string()));
     EXPECT_EQ(warnings.status, 0);
     EXPECT_EQ(warnings.output, "");
-    const Finished page =
-        RunCommand("groff -t -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+    const Finished page = RunCommand("groff -t -man -Tascii -P-cbou " + Quoted(manual.string()),
+                                     /*with_errors=*/false);
     ASSERT_EQ(page.status, 0);
     for (const std::string& heading : each.headings) {
       EXPECT_NE(page.output.find("\n" + heading + "\n"), std::string::npos) << heading;

@@ -109,7 +109,8 @@ TEST(ShowTextFileCall, AnsiLinesEndingInASequenceGetNoLineEndAndNoPage) {
 TEST(ShowTextFileCall, AHugeFileIsReadTo64KiB) {
   SimCall call;
   call.folder.WriteCall();
-  call.folder.WriteFile("HUGE.ANS", "\x1b[0m" + std::string(100 * 1024, 'x') + "\r\nPAST THE BOUND\r\n");
+  call.folder.WriteFile("HUGE.ANS",
+                        "\x1b[0m" + std::string(100 * 1024, 'x') + "\r\nPAST THE BOUND\r\n");
   call.When("Press", "\r");
   EXPECT_EQ(call.Run(Door(Show("HUGE.ANS"))), door::kExitNormal);
   const std::string& sent = call.sim.line.sent();
@@ -186,7 +187,9 @@ TEST(OfferTopTenHeal, AListThatCannotBeReadHealsAndIsShown) {
       {"no plain list", [](const support::PlayFolder& f) { fs::remove(f.PathOf("BRT1.BLT")); },
        " 1. Ann", false},
       {"garbage for a data file",
-       [](const support::PlayFolder& f) { f.WriteFile("BRT1.BUL", "\x01\xfe garbage of more than ten bytes"); },
+       [](const support::PlayFolder& f) {
+         f.WriteFile("BRT1.BUL", "\x01\xfe garbage of more than ten bytes");
+       },
        " 1. NO NAME", true},
       {"an empty list name",
        [](const support::PlayFolder& f) {
