@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(door::ListShowsRendered(LinesOf(files.plain), files.plain) &&
                     door::ListShowsRendered(LinesOf(files.coloured), files.coloured),
                 "a list file as written shows its list");
-  const bool plain_name =
-      std::none_of(caller.name.begin(), caller.name.end(),
-                   [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+  const bool plain_name = std::none_of(caller.name.begin(), caller.name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+  });
   if (accepted && plain_name) {
     fuzz::Require(door::TopTenDataFault(LinesOf(files.data)).empty(),
                   "a list the kit accepts is rewritten as one it accepts");

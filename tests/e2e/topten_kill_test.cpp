@@ -32,11 +32,11 @@ constexpr char kLight[] = "Light Look";
 
 std::vector<std::string> KillEnv(int step) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  return {std::string("LD_PRELOAD=") + KILL_AT_STEP_LIBRARY, "BRAWLTON_KILL_FILES=BRT1",
-          "BRAWLTON_KILL_AT_STEP=" + std::to_string(step),
-          // The preloaded library comes before a sanitized program's runtime.
-          std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-              ":verify_asan_link_order=0"};
+  return {
+      std::string("LD_PRELOAD=") + KILL_AT_STEP_LIBRARY, "BRAWLTON_KILL_FILES=BRT1",
+      "BRAWLTON_KILL_AT_STEP=" + std::to_string(step),
+      // The preloaded library comes before a sanitized program's runtime.
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
 }
 
 // The heavy caller's entry in the lines of a data or plain list file, as "score" text; empty when
@@ -79,11 +79,10 @@ StepRun RunStep(int step) {
   const std::int16_t new_score = old_score + 500;
   for (run.attempts = 1; run.attempts <= 8; ++run.attempts) {
     support::PlayFolder folder;
-    support::WriteRoster(folder.path(), {support::Player("Ann", 260, 5000),
-                                         support::Player("Bob", 260, 2000),
-                                         support::Player("Cid", 260, 1200),
-                                         support::Player(kHeavy, 260, old_score),
-                                         support::Player(kLight, 205, 0)});
+    support::WriteRoster(
+        folder.path(), {support::Player("Ann", 260, 5000), support::Player("Bob", 260, 2000),
+                        support::Player("Cid", 260, 1200), support::Player(kHeavy, 260, old_score),
+                        support::Player(kLight, 205, 0)});
     support::WriteTopTen(folder.path(),
                          {{{5000, "Ann"}, {2000, "Bob"}, {1200, "Cid"}, {old_score, kHeavy}}});
     support::DoorSys heavy;

@@ -101,8 +101,8 @@ TEST_F(Files, WhatIsNoPlainFileIsRefusedWithoutBlocking) {
   std::filesystem::create_directory(Path("folder"));
   std::filesystem::create_symlink("/dev/urandom", Path("random_link"));
   std::filesystem::create_symlink(Path("fifo"), Path("fifo_link"));
-  const std::vector<std::string> paths = {Path("fifo"), Path("fifo_link"), "/dev/urandom",
-                                          Path("random_link"), "/dev/full", Path("folder")};
+  const std::vector<std::string> paths = {Path("fifo"),        Path("fifo_link"), "/dev/urandom",
+                                          Path("random_link"), "/dev/full",       Path("folder")};
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> accesses = {
       {"ReadTextLines", [](const std::string& path) { door::ReadTextLines(path); }},
       {"ReadBytes", [](const std::string& path) { door::ReadBytes(path); }},

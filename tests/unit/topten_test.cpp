@@ -333,8 +333,8 @@ TEST_F(UpdateTopTenTest, DamagedFilesHeal) {
       {"a blank list name", [&] { Put("BRT1.BUL", with_line(1, "   ")); }, true, fresh},
       {"garbage", [&] { Put("BRT1.BUL", garbage); }, true, fresh},
       {"ESC in a name", [&] { Put("BRT1.BUL", with_line(3, " 3000 ,\x1b[2JBob")); }, true, fresh},
-      {"a data file past 64 KiB",
-       [&] { Put("BRT1.BUL", std::string(70 * 1024, 'L') + good_data); }, true, fresh},
+      {"a data file past 64 KiB", [&] { Put("BRT1.BUL", std::string(70 * 1024, 'L') + good_data); },
+       true, fresh},
       {"no plain list", [] { fs::remove("BRT1.BLT"); }, false, good},
       {"no coloured list", [] { fs::remove("BRT1G.BLT"); }, false, good},
       {"both lists of an older update (killed after the data file's rename)",
@@ -344,7 +344,10 @@ TEST_F(UpdateTopTenTest, DamagedFilesHeal) {
        },
        false, good},
       {"the coloured list of an older update (killed between the lists' renames)",
-       [&] { Put("BRT1G.BLT", rendered(ListOf({{3000, "Bob"}})).coloured); }, false, good},
+       [&] {
+         Put("BRT1G.BLT", rendered(ListOf({{3000, "Bob"}})).coloured);
+       },
+       false, good},
       {"a plain list cut short", [] { Put("BRT1.BLT", Slurp("BRT1.BLT").substr(0, 300)); }, false,
        good},
       {"staged files of a killed update",
@@ -423,9 +426,9 @@ TEST_F(UpdateTopTenTest, TheFirstLineNamesTheListFiles) {
   EXPECT_NE(Slurp("lists.d/topG.txt").find(" 2. John Smith"), std::string::npos);
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path());
-  EXPECT_EQ(names, (std::set<std::string>{"./BRT1.BUL", "./BRT1.LCK", "./TOPTEN.BLT",
-                                          "./TOPTENG.BLT", "./lists.d", "./lists.d/top.txt",
-                                          "./lists.d/topG.txt"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"./BRT1.BUL", "./BRT1.LCK", "./TOPTEN.BLT", "./TOPTENG.BLT",
+                                   "./lists.d", "./lists.d/top.txt", "./lists.d/topG.txt"}));
 }
 
 // Two nodes updating at once: every score that belongs in the list ends up in it.
