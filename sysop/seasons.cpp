@@ -17,8 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The whole file, however big: what is kept of a season is all of it.
 std::string Bytes(const std::string& path) {
-  std::vector<std::uint8_t> bytes = door::ReadBytes(path);
+  const long long size = door::FileSize(path);
+  std::vector<std::uint8_t> bytes =
+      door::ReadBytes(path, size < 0 ? 0 : static_cast<std::size_t>(size));
   return std::string(bytes.begin(), bytes.end());
 }
 

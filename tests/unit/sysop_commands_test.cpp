@@ -442,4 +442,24 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
   }
 }
 
+// A season is kept whole however big its roster: past the 64 MiB that a door reads of a binary
+// file, too, before the roster is emptied.
+TEST(SysopCommands, SeasonNewKeepsAHugeRosterWhole) {
+  support::PlayFolder folder;
+  const std::size_t records = (std::size_t{64} << 20) / game::kRecordSize + 2;
+  std::string roster = support::RosterBytes({Player("Ann Lee", 260, 1500)});
+  roster.resize(records * game::kRecordSize, ' ');
+  folder.WriteFile("Users.Dat", roster);
+  platform::sim::SimClock clock(kToday, kNow);
+  std::istringstream in;
+  std::ostringstream out, err;
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.path());
+  const int code = sysop::RunCommand({"season", "new"}, {in, out, err, false}, clock);
+  fs::current_path(previous);
+  EXPECT_EQ(code, sysop::kExitOk) << err.str();
+  EXPECT_EQ(fs::file_size(folder.PathOf("season-2026-12-24/Users.Dat")), roster.size());
+  EXPECT_EQ(fs::file_size(folder.PathOf("Users.Dat")), 0u);
+}
+
 }  // namespace
