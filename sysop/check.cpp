@@ -62,7 +62,7 @@ void CheckNames(const std::vector<Wrestler>& players, CheckReport& report) {
 // The list files as they should be for `data`, but for their update lines (line 2).
 bool ListMatches(const std::string& path, const std::string& rendered) {
   if (door::FileSize(path) < 0) return false;
-  return door::ListShowsRendered(door::ReadTextLines(path), rendered);
+  return door::ListShowsRendered(door::ReadTextLines(path, door::kMaxShownBytes), rendered);
 }
 
 void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& players, bool repair,

@@ -36,7 +36,7 @@ TopTenState ReadTopTen() {
   const long long size = door::FileSize(TopTenData());
   if (size < 0) return state;
   state.exists = true;
-  std::vector<std::string> lines = door::ReadTextLines(TopTenData());
+  std::vector<std::string> lines = door::ReadTextLines(TopTenData(), door::kMaxShownBytes);
   state.fault = DataFault(size, lines);
   if (!state.damaged()) state.data = door::ParseTopTenData(lines);
   return state;
@@ -47,10 +47,12 @@ void RewriteTopTen(const platform::Clock& clock,
   platform::FileLock lock(TopTenLock());
   std::vector<std::string> fresh = door::FreshTopTenLines(game::kDoorId);
   const long long size = door::FileSize(TopTenData());
-  std::vector<std::string> lines = size < 0 ? fresh : door::ReadTextLines(TopTenData());
+  std::vector<std::string> lines =
+      size < 0 ? fresh : door::ReadTextLines(TopTenData(), door::kMaxShownBytes);
   if (!DataFault(size, lines).empty()) {
     std::vector<std::string> kept = fresh;
-    if (size >= kShortestData && !lines.empty()) kept[0] = lines[0];
+    // Line 1 counts when it was read whole (a line end after it, within what the door reads).
+    if (size >= kShortestData && lines.size() > 1) kept[0] = lines[0];
     lines = door::TopTenDataFault(kept).empty() ? kept : fresh;
   }
   door::TopTenData data = door::ParseTopTenData(lines);

@@ -20,8 +20,8 @@ std::string TopTenData();
 std::string TopTenLock();
 
 // What the data file holds: nothing when it is missing; `fault` when the door cannot read it as
-// a list (under 10 bytes, or the kit's own fault: under 11 lines, no list file named, a control
-// character), `data` otherwise.
+// a list (under 10 bytes, or the kit's own fault in the 64 KiB the door reads: under 11 lines,
+// no list file named, a control character), `data` otherwise.
 struct TopTenState {
   bool exists = false;
   std::string fault;
@@ -31,8 +31,8 @@ struct TopTenState {
 TopTenState ReadTopTen();
 
 // Rewrites the three files under the lock after `change` has had the list as read. A missing or
-// damaged data file starts as the kit starts one (its first line kept when it still names a list
-// file).
+// damaged data file starts as the kit starts one (its first line kept when it was read whole and
+// names a list file).
 void RewriteTopTen(const platform::Clock& clock,
                    const std::function<void(door::TopTenData&)>& change);
 

@@ -328,6 +328,19 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        [](Files& f) {
          PutTopTen(f, List({{1500, "ANN LEE"}}));
        }},
+      {"check of a BRT1.BUL past the 64 KiB the door reads",
+       [] {
+         Files files = OnePlayer();
+         PutTopTen(files, List({{1500, "Ann Lee"}}));
+         files["BRT1.BUL"] = std::string(70 * 1024, 'L') + files["BRT1.BUL"];
+         return files;
+       },
+       {"check", "--repair"},
+       1,
+       {"Found: BRT1.BUL is damaged", "Repaired: rebuilt BRT1.BUL"},
+       [](Files& f) {
+         PutTopTen(f, List({{1500, "ANN LEE"}}));
+       }},
       {"topten of a BRT1.BUL that names no list file",
        [] {
          Files files = OnePlayer();
