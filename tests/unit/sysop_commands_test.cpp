@@ -387,6 +387,20 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        1,
        {"VANTRY.ERR holds 1 error since 2026-12-02"},
        Unchanged},
+      {"check of a long error log finds its last lines",
+       [] {
+         Files files = OnePlayer();
+         std::string old;
+         while (old.size() <= (std::size_t{1} << 20)) {
+           old += "Vantry: ERROR #  53  in Line 0  ON 01-01-2020 AT 09:00:00\r\n";
+         }
+         files["VANTRY.ERR"] = old + "Vantry: ERROR #  57  ON 12-23-2026 AT 23:59:59\r\n";
+         return files;
+       },
+       {"check", "--since", "2026-12-02"},
+       1,
+       {"VANTRY.ERR holds 1 error since 2026-12-02"},
+       Unchanged},
       {"log",
        [] {
          Files files;
