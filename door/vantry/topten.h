@@ -1,7 +1,7 @@
 // The top-ten list of the game's best scores: its entries, the data file that keeps them
 // ("BRT1.BUL"), the plain and the coloured list files made from them, and the merge of a
-// caller's score. These are the pure parts behind UpdateTopTen and OfferTopTen (vantry.h);
-// they touch no file and no screen (topten_files.cpp does), but for ReplaceTopTenFiles.
+// caller's score. These are the pure parts behind UpdateTopTen and OfferTopTen (vantry.h,
+// topten_files.cpp): all but ReplaceTopTenFiles touch no file, and none touches a screen.
 //
 // Data file: line 1 names the plain list file, lines 2 to 11 are entries 1 to 10 as
 // "score,name". Every file is text with CR LF line ends.
