@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
@@ -36,8 +38,24 @@ std::string DoorSysText(const DoorSys& d) {
   return text;
 }
 
+namespace {
+
+// Play folders live in memory where the machine has a tmpfs for it: the tests time how soon the
+// door notices a hang-up or a signal, and on a disk busy with a build beside them the door's
+// fsyncs at the end of a call took seconds. The files behave the same; only fsync is free.
+// Some tests run scripts from their folder, so a tmpfs mounted noexec will not do.
+std::string FolderPattern() {
+  struct statvfs shm {};
+  const bool in_memory = access("/dev/shm", W_OK | X_OK) == 0 &&
+                         statvfs("/dev/shm", &shm) == 0 && (shm.f_flag & ST_NOEXEC) == 0;
+  const char* base = in_memory ? "/dev/shm" : "/tmp";
+  return std::string(base) + "/brawlton-test-XXXXXX";
+}
+
+}  // namespace
+
 PlayFolder::PlayFolder() {
-  std::string pattern = "/tmp/brawlton-test-XXXXXX";
+  std::string pattern = FolderPattern();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
