@@ -20,11 +20,11 @@ double Now() { return support::MonotonicNow(); }
 PtyNode::PtyNode(const NodeOptions& options) {
   // Cooked, as a standard-I/O BBS hands the line over.
   support::CallerPty pty = support::OpenCallerPty(true, 24, 80);
-  support::ChildSpec spec{.folder = options.folder, .argv = {options.binary},
+  support::ChildLaunch launch{.folder = options.folder, .argv = {options.binary},
                           .terminal = pty.slave_name};
-  spec.argv.insert(spec.argv.end(), options.args.begin(), options.args.end());
+  launch.argv.insert(launch.argv.end(), options.args.begin(), options.args.end());
   child_ = std::make_unique<support::ChildOnDescriptor>(
-      spec, pty.master, pty.slave, [this](std::string_view bytes) { return Take(bytes); });
+      launch, pty.master, pty.slave, [this](std::string_view bytes) { return Take(bytes); });
 }
 
 PtyNode::~PtyNode() = default;

@@ -90,12 +90,12 @@ void RunNode(const std::filesystem::path& folder, int node, SteadyClock::time_po
 int Sysop(const std::filesystem::path& folder, const std::vector<std::string>& args) {
   int line[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) return -1;
-  support::ChildSpec spec;
-  spec.folder = folder;
-  spec.argv = {BRAWLTON_SYSOP_BINARY};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.line_fd = line[1];
-  support::ChildOnDescriptor child(spec, line[0], line[1],
+  support::ChildLaunch launch;
+  launch.folder = folder;
+  launch.argv = {BRAWLTON_SYSOP_BINARY};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.line_fd = line[1];
+  support::ChildOnDescriptor child(launch, line[0], line[1],
                                    [](std::string_view) { return std::string(); });
   return child.WaitExit(30).value_or(-1);
 }

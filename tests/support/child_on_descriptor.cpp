@@ -85,13 +85,13 @@ double MonotonicNow() {
   return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
 }
 
-ChildOnDescriptor::ChildOnDescriptor(const ChildSpec& spec, int end, int held, Sink sink)
+ChildOnDescriptor::ChildOnDescriptor(const ChildLaunch& launch, int end, int held, Sink sink)
     : sink_(std::move(sink)), end_(end) {
-  std::vector<std::string> words = spec.argv;
+  std::vector<std::string> words = launch.argv;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_words = spec.env;
+  std::vector<std::string> env_words = launch.env;
   std::vector<char*> envp;
   // A name given replaces the parent's value: getenv() would find the parent's first.
   auto given = [&](std::string_view entry) {
@@ -109,10 +109,10 @@ ChildOnDescriptor::ChildOnDescriptor(const ChildSpec& spec, int end, int held, S
   }
   for (std::string& word : env_words) envp.push_back(word.data());
   envp.push_back(nullptr);
-  const std::string folder = spec.folder.string();
+  const std::string folder = launch.folder.string();
   const Exec exec{folder.c_str(), argv.data(), envp.data(),
-                  spec.terminal.empty() ? nullptr : spec.terminal.c_str(), spec.line_fd,
-                  spec.line_number};
+                  launch.terminal.empty() ? nullptr : launch.terminal.c_str(), launch.line_fd,
+                  launch.line_number};
 
   // The child reports a failed start through this pipe; exec closes it, which says "started".
   int report[2];
@@ -135,7 +135,7 @@ ChildOnDescriptor::ChildOnDescriptor(const ChildSpec& spec, int end, int held, S
     waitpid(pid_, &status, 0);
     status_ = 127;
     errno = child_error;
-    Fail("starting " + spec.argv.front());
+    Fail("starting " + launch.argv.front());
   }
   fcntl(end_, F_SETFL, fcntl(end_, F_GETFL) | O_NONBLOCK);
   struct stat info {};

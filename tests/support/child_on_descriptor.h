@@ -25,7 +25,7 @@
 
 namespace support {
 
-struct ChildSpec {
+struct ChildLaunch {
   std::filesystem::path folder = {};   // the child's working directory
   std::vector<std::string> argv = {};  // argv[0] is the program's path
   std::vector<std::string> env = {};   // "NAME=value" over the parent's environment
@@ -47,7 +47,7 @@ class ChildOnDescriptor {
   // the destructor). `held`, when >= 0, is a descriptor the parent kept for the child (the
   // door's end of a socket, the pty slave holding the terminal's settings): closed once the
   // child has started, so the parent's end sees the line end when the child lets go of it.
-  ChildOnDescriptor(const ChildSpec& spec, int end, int held, Sink sink);
+  ChildOnDescriptor(const ChildLaunch& launch, int end, int held, Sink sink);
   // A child still running is killed (SIGKILL) and reaped.
   ~ChildOnDescriptor();
   ChildOnDescriptor(const ChildOnDescriptor&) = delete;

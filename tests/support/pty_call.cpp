@@ -56,12 +56,12 @@ PtyCall::PtyCall(const std::filesystem::path& folder, PtyOptions options) {
   screen_->answers_ansi = options.answers_ansi;
 
   auto [master, slave, slave_name] = OpenCallerPty(options.cooked, rows, options.cols);
-  ChildSpec spec{.folder = folder, .argv = {options.binary}, .env = options.env,
+  ChildLaunch launch{.folder = folder, .argv = {options.binary}, .env = options.env,
                  .terminal = slave_name};
-  spec.argv.insert(spec.argv.end(), options.args.begin(), options.args.end());
+  launch.argv.insert(launch.argv.end(), options.args.begin(), options.args.end());
   // The slave held until the child has it: the master then reports the end of output when
   // the child's last descriptor of the terminal closes.
-  child_ = std::make_unique<ChildOnDescriptor>(spec, master, slave, [this](std::string_view bytes) {
+  child_ = std::make_unique<ChildOnDescriptor>(launch, master, slave, [this](std::string_view bytes) {
     received_.append(bytes);
     screen_->Feed(bytes);
     // The terminal's own answer (to the cursor-position request) is no typing of the test's.

@@ -19,12 +19,12 @@ ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
   folder_.WriteFile("server.cfg", config);
   int log_pipe[2];
   if (pipe2(log_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  ChildSpec spec;
-  spec.folder = folder_.path();
-  spec.argv = {binary, "--config", config_file().string()};
-  spec.line_fd = log_pipe[1];
-  spec.line_number = 2;
-  child_ = std::make_unique<ChildOnDescriptor>(spec, log_pipe[0], log_pipe[1],
+  ChildLaunch launch;
+  launch.folder = folder_.path();
+  launch.argv = {binary, "--config", config_file().string()};
+  launch.line_fd = log_pipe[1];
+  launch.line_number = 2;
+  child_ = std::make_unique<ChildOnDescriptor>(launch, log_pipe[0], log_pipe[1],
                                                [this](std::string_view bytes) {
                                                  log_.append(bytes);
                                                  return std::string();

@@ -64,10 +64,10 @@ SocketCall::SocketCall(const std::filesystem::path& folder, SocketOptions option
   screen_->answers_ansi = options.answers_ansi;
   auto [caller, door] =
       options.unix_socket ? UnixPair(options.buffer_bytes) : TcpPair(options.buffer_bytes);
-  ChildSpec spec{.folder = folder, .argv = {options.binary}, .env = options.env,
+  ChildLaunch launch{.folder = folder, .argv = {options.binary}, .env = options.env,
                  .line_fd = door, .line_number = options.descriptor};
-  spec.argv.insert(spec.argv.end(), options.args.begin(), options.args.end());
-  child_ = std::make_unique<ChildOnDescriptor>(spec, caller, door, [this](std::string_view bytes) {
+  launch.argv.insert(launch.argv.end(), options.args.begin(), options.args.end());
+  child_ = std::make_unique<ChildOnDescriptor>(launch, caller, door, [this](std::string_view bytes) {
     received_.append(bytes);
     screen_->Feed(bytes);
     return screen_->TakeReply();
