@@ -36,6 +36,9 @@ class CallerLink {
   // was sent flushed first; the link lets it go (the caller closes it after the handover).
   // -1 when this protocol cannot be handed over.
   virtual int HandOver() { return -1; }
+  // The link shows the door's CP437 to its terminal itself (a web page's): the call is then
+  // carried in CP437, whatever character set the account chose for other terminals.
+  virtual bool TranslatesCharset() const { return false; }
   // Closes the connection once what was sent has left (or at once when `now`).
   virtual void Close(bool now) = 0;
 

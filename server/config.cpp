@@ -73,6 +73,11 @@ bool Apply(std::string_view key, const std::string& value, ServerConfig& config)
   if (key == "telnet") return ParseListen(value, config.telnet);
   if (key == "ssh") return ParseListen(value, config.ssh);
   if (key == "rlogin") return ParseListen(value, config.rlogin);
+  if (key == "web") return ParseListen(value, config.web);
+  if (key == "web_origins") {
+    config.web_origins = Words(value);
+    return true;
+  }
   if (key == "rlogin_allow") {
     config.rlogin_allow = Words(value);
     return true;

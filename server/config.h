@@ -24,6 +24,11 @@ struct ServerConfig {
   ListenAddress telnet{true, "127.0.0.1", 2323};
   ListenAddress ssh{false, "127.0.0.1", 2222};
   ListenAddress rlogin{false, "127.0.0.1", 5513};
+  // The web terminal: its page, its WebSocket and the top ten over HTTP.
+  ListenAddress web{false, "127.0.0.1", 8080};
+  // Origins besides the page's own whose pages may open the game's WebSocket
+  // ("https://board.example").
+  std::vector<std::string> web_origins;
   // Addresses a linked board may call from over rlogin (exact IPv4 or IPv6 texts).
   std::vector<std::string> rlogin_allow;
   // Where the door runs (the shared roster and top-ten files) and where the server keeps its

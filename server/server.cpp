@@ -23,6 +23,7 @@
 #include "server/rlogin_link.h"
 #include "server/ssh_link.h"
 #include "server/telnet_link.h"
+#include "server/web_front.h"
 
 namespace server {
 namespace {
@@ -64,6 +65,7 @@ Server::Server(ServerConfig config, fs::path config_file)
     : config_(std::move(config)), config_file_(std::move(config_file)), nodes_(config_.nodes) {}
 
 Server::~Server() {
+  web_.reset();
   sessions_.clear();
   passwords_.reset();
   for (int fd : listeners_) close(fd);
@@ -242,6 +244,7 @@ void Server::Reload() {
   }
   ServerConfig& fresh = *result.config;
   config_.rlogin_allow = fresh.rlogin_allow;
+  config_.web_origins = fresh.web_origins;
   config_.bbs_name = fresh.bbs_name;
   config_.sysop_first = fresh.sysop_first;
   config_.sysop_last = fresh.sysop_last;
@@ -325,6 +328,11 @@ int Server::Run() {
         }
         AddSession(std::make_unique<RloginLink>(loop_, fd, std::move(address)), "rlogin");
       });
+    }
+    if (config_.web.enabled) {
+      web_ = std::make_unique<WebFront>(*this);
+      Listen("web", config_.web,
+             [this](int fd, std::string address) { web_->Accept(fd, std::move(address)); });
     }
     WriteStatus();
   } catch (const std::exception& error) {

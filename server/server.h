@@ -29,6 +29,7 @@
 namespace server {
 
 class SshHostKey;
+class WebFront;
 
 class Server : public SessionHost {
  public:
@@ -79,6 +80,7 @@ class Server : public SessionHost {
   std::map<Session*, std::unique_ptr<Session>> sessions_;
   std::map<pid_t, Session*> calls_;
   std::unique_ptr<SshHostKey> ssh_host_key_;
+  std::unique_ptr<WebFront> web_;
   int signal_fd_ = -1;
   bool stopping_ = false;
 };

@@ -133,7 +133,7 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   }
   link_->on_input = nullptr;
   player_ = player;
-  charset_ = charset;
+  charset_ = link_->TranslatesCharset() ? Charset::kCp437 : charset;
   node_ = host_.nodes().Take();
   if (node_ == 0) {
     LogEvent("server full, \"" + player.name + "\" turned away");
@@ -142,7 +142,7 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
     link_->Close(false);
     return;
   }
-  const int socket = charset == Charset::kCp437 ? link_->HandOver() : -1;
+  const int socket = charset_ == Charset::kCp437 ? link_->HandOver() : -1;
   try {
     door_ = StartDoorProcess(host_.config(), host_.door_program(), node_, player, socket,
                              link_->rows());
@@ -174,7 +174,7 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
     WatchDoorTerminal();
   }
   LogEvent("call start node " + std::to_string(node_) + " \"" + player.name + "\" " + protocol_ +
-           (charset == Charset::kUtf8 ? " utf-8" : " cp437") + " pid " +
+           (charset_ == Charset::kUtf8 ? " utf-8" : " cp437") + " pid " +
            std::to_string(door_.pid));
   host_.CallStarted(*this, door_.pid);
 }

@@ -69,10 +69,14 @@ void SocketLink::Flush() {
   if (outgoing_.empty()) {
     if (closing_) {
       Ended();
-    } else if (on_drained) {
-      on_drained();
+    } else {
+      Drained();
     }
   }
+}
+
+void SocketLink::Drained() {
+  if (on_drained) on_drained();
 }
 
 void SocketLink::OnReady(short revents) {

@@ -27,6 +27,8 @@ class SocketLink : public CallerLink {
   // The socket, taken out of the loop, flushed (waiting a moment at most), no longer ours.
   int Release();
   void Ended();
+  // Everything sent has gone out; tells the session (`on_drained`).
+  virtual void Drained();
 
  private:
   void OnReady(short revents);

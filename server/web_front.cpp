@@ -1,0 +1,111 @@
+// Requests of the web listener.
+#include "server/web_front.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "server/log.h"
+#include "server/server.h"
+#include "server/web_page.h"
+
+namespace server {
+namespace {
+
+HttpAnswer Page(int status, std::string_view content_type, std::string body) {
+  HttpAnswer answer{status, std::string(content_type), std::move(body), {}};
+  answer.headers = {{"Content-Security-Policy", kContentSecurityPolicy},
+                    {"X-Content-Type-Options", "nosniff"},
+                    {"Referrer-Policy", "no-referrer"},
+                    {"Cache-Control", "no-store"}};
+  return answer;
+}
+
+HttpAnswer Text(int status, std::string_view text) {
+  return Page(status, "text/plain; charset=utf-8", std::string(text) + "\n");
+}
+
+}  // namespace
+
+WebFront::~WebFront() {
+  for (auto& [link, waiting] : waiting_) server_.loop().Cancel(waiting.timer);
+}
+
+void WebFront::Accept(int fd, std::string address) {
+  if (waiting_.size() >= static_cast<std::size_t>(server_.config().max_logins)) {
+    close(fd);
+    return;
+  }
+  auto link = std::make_unique<WebLink>(
+      server_.loop(), fd, std::move(address),
+      [this](WebLink& from, const HttpRequest& request) { OnRequest(from, request); });
+  WebLink* key = link.get();
+  link->on_closed = [this, key] { Drop(key); };
+  const EventLoop::TimerId timer =
+      server_.loop().After(kRequestSeconds, [key] { key->Close(true); });
+  waiting_.emplace(key, Waiting{std::move(link), timer});
+}
+
+// Dropped after the handler that closed it has returned.
+void WebFront::Drop(WebLink* link) {
+  server_.loop().After(0, [this, link] {
+    const auto found = waiting_.find(link);
+    if (found == waiting_.end()) return;
+    server_.loop().Cancel(found->second.timer);
+    waiting_.erase(found);
+  });
+}
+
+bool WebFront::OriginAllowed(const HttpRequest& request) const {
+  if (request.origin.empty()) return false;
+  if (!request.host.empty() &&
+      (request.origin == "http://" + request.host || request.origin == "https://" + request.host)) {
+    return true;
+  }
+  const auto& listed = server_.config().web_origins;
+  return std::find(listed.begin(), listed.end(), request.origin) != listed.end();
+}
+
+void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
+  if (request.method != "GET") {
+    HttpAnswer answer = Text(405, "Only GET is served here.");
+    answer.headers.emplace_back("Allow", "GET");
+    link.Answer(answer);
+    return;
+  }
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  if (path != "/ws") {
+    if (path == "/") {
+      link.Answer(Page(200, "text/html; charset=utf-8", TerminalPageHtml(server_.config())));
+    } else if (path == "/top") {
+      link.Answer(Page(200, "text/html; charset=utf-8", TopTenPageHtml(server_.config())));
+    } else if (const auto file = FindWebFile(path)) {
+      link.Answer(Page(200, file->content_type, std::string(file->body)));
+    } else {
+      link.Answer(Text(404, "Not found."));
+    }
+    return;
+  }
+  if (!request.upgrade) {
+    link.Answer(Text(400, "This is the game's WebSocket."));
+    return;
+  }
+  if (!OriginAllowed(request)) {
+    LogEvent("web socket from " + link.address() + " refused: foreign origin");
+    link.Answer(Text(403, "This page's origin may not open the game."));
+    return;
+  }
+  if (!server_.RoomForLogin()) {
+    link.Answer(Text(503, "The server is busy. Please call again later."));
+    return;
+  }
+  const auto found = waiting_.find(&link);
+  if (found == waiting_.end()) return;
+  std::unique_ptr<WebLink> owned = std::move(found->second.link);
+  server_.loop().Cancel(found->second.timer);
+  waiting_.erase(found);
+  owned->AcceptWebSocket(request);
+  server_.AddSession(std::move(owned), "web").StartLogin();
+}
+
+}  // namespace server

@@ -1,0 +1,42 @@
+// The web listener's side of the server: each accepted connection is a WebLink that brings
+// one HTTP request. GET / is the terminal's page, the page's files beside it, GET /top the
+// top-ten list; GET /ws, a WebSocket upgrade from the page's own origin (the Host the
+// browser asked for, over http or https) or from one the configuration lists
+// (web_origins), becomes a caller's line and starts a session at the login screen, like a
+// telnet caller's. Connections still at their request are few (max_logins) and short-lived
+// (kRequestSeconds); every answer carries the Content-Security-Policy.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "server/event_loop.h"
+#include "server/web_link.h"
+
+namespace server {
+
+class Server;
+
+class WebFront {
+ public:
+  static constexpr double kRequestSeconds = 10;
+
+  explicit WebFront(Server& server) : server_(server) {}
+  ~WebFront();
+  void Accept(int fd, std::string address);
+
+ private:
+  struct Waiting {
+    std::unique_ptr<WebLink> link;
+    EventLoop::TimerId timer = 0;
+  };
+  void OnRequest(WebLink& link, const HttpRequest& request);
+  bool OriginAllowed(const HttpRequest& request) const;
+  void Drop(WebLink* link);
+
+  Server& server_;
+  std::map<WebLink*, Waiting> waiting_;
+};
+
+}  // namespace server

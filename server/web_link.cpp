@@ -1,0 +1,201 @@
+// HTTP and the WebSocket on a web player's socket.
+#include "server/web_link.h"
+
+#include <openssl/evp.h>
+
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <cstring>
+#include <sstream>
+
+#include "server/web_keys.h"
+
+namespace server {
+namespace {
+
+namespace http = boost::beast::http;
+
+// A page that stops reading its screen: its keys wait until this much has gone out.
+constexpr std::size_t kMostBacklog = 256 * 1024;
+constexpr char kWebSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+// Sec-WebSocket-Accept: the key and the protocol's fixed text, SHA-1, Base64.
+std::string AcceptKey(const std::string& key) {
+  const std::string text = key + kWebSocketGuid;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
+  unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+  const int size = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+  return std::string(reinterpret_cast<char*>(encoded), static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+struct WebLink::Parser {
+  http::request_parser<http::empty_body> parser;
+  std::string pending;  // read, not yet taken by the parser
+};
+
+WebLink::WebLink(EventLoop& loop, int fd, std::string address, RequestHandler on_request)
+    : SocketLink(loop, fd, std::move(address)),
+      parser_(std::make_unique<Parser>()),
+      on_request_(std::move(on_request)) {
+  parser_->parser.header_limit(static_cast<std::uint32_t>(kMostRequest));
+  parser_->parser.eager(true);
+  rows_ = 25;
+}
+
+WebLink::~WebLink() {
+  if (websocket_ != nullptr) wslay_event_context_free(websocket_);
+}
+
+void WebLink::Received(std::string_view bytes) {
+  if (websocket_ != nullptr) {
+    unread_.append(bytes);
+    Pump();
+    return;
+  }
+  if (!parser_ || answered_) return;  // one request a connection; anything after it waits
+  parser_->pending.append(bytes);
+  TakeRequest();
+}
+
+void WebLink::TakeRequest() {
+  boost::beast::error_code error;
+  const std::size_t used = parser_->parser.put(
+      boost::asio::buffer(parser_->pending.data(), parser_->pending.size()), error);
+  parser_->pending.erase(0, used);
+  if (error == http::error::need_more && parser_->pending.size() < kMostRequest) return;
+  if (error || !parser_->parser.is_done()) {
+    Answer({400, "text/plain; charset=utf-8", "Bad request.\n", {}});
+    return;
+  }
+  const auto& message = parser_->parser.get();
+  HttpRequest request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  request.host = std::string(message[http::field::host]);
+  request.origin = std::string(message[http::field::origin]);
+  request.websocket_key = std::string(message[http::field::sec_websocket_key]);
+  request.upgrade = boost::beast::websocket::is_upgrade(message) &&
+                    message[http::field::sec_websocket_version] == "13" &&
+                    !request.websocket_key.empty();
+  unread_ = std::move(parser_->pending);  // a WebSocket's first frames, if any came along
+  parser_.reset();
+  answered_ = true;
+  on_request_(*this, request);
+}
+
+void WebLink::Answer(const HttpAnswer& answer) {
+  http::response<http::string_body> response{static_cast<http::status>(answer.status), 11};
+  response.set(http::field::server, "brawlton-server");
+  if (!answer.content_type.empty()) response.set(http::field::content_type, answer.content_type);
+  for (const auto& [name, value] : answer.headers) response.set(name, value);
+  response.keep_alive(false);
+  response.body() = answer.body;
+  response.prepare_payload();
+  std::ostringstream text;
+  text << response;
+  Write(text.str());
+  SocketLink::Close(false);
+}
+
+void WebLink::AcceptWebSocket(const HttpRequest& request) {
+  http::response<http::empty_body> response{http::status::switching_protocols, 11};
+  response.set(http::field::upgrade, "websocket");
+  response.set(http::field::connection, "Upgrade");
+  response.set(http::field::sec_websocket_accept, AcceptKey(request.websocket_key));
+  std::ostringstream text;
+  text << response;
+  Write(text.str());
+
+  const wslay_event_callbacks callbacks{&WebLink::RecvCallback, &WebLink::SendCallback,
+                                        nullptr, nullptr, nullptr, nullptr,
+                                        &WebLink::MessageCallback};
+  if (wslay_event_context_server_init(&websocket_, &callbacks, this) != 0) {
+    websocket_ = nullptr;
+    SocketLink::Close(true);
+    return;
+  }
+  wslay_event_config_set_max_recv_msg_length(websocket_, kMostMessage);
+}
+
+ssize_t WebLink::RecvCallback(wslay_event_context_ptr context, std::uint8_t* buffer,
+                              std::size_t length, int, void* self) {
+  auto& link = *static_cast<WebLink*>(self);
+  if (link.unread_.empty()) {
+    wslay_event_set_error(context, WSLAY_ERR_WOULDBLOCK);
+    return -1;
+  }
+  const std::size_t taken = std::min(length, link.unread_.size());
+  std::memcpy(buffer, link.unread_.data(), taken);
+  link.unread_.erase(0, taken);
+  return static_cast<ssize_t>(taken);
+}
+
+ssize_t WebLink::SendCallback(wslay_event_context_ptr, const std::uint8_t* data,
+                              std::size_t length, int, void* self) {
+  static_cast<WebLink*>(self)->Write(
+      std::string_view(reinterpret_cast<const char*>(data), length));
+  return static_cast<ssize_t>(length);
+}
+
+void WebLink::MessageCallback(wslay_event_context_ptr, const wslay_event_on_msg_recv_arg* arg,
+                              void* self) {
+  auto& link = *static_cast<WebLink*>(self);
+  if (arg->opcode != WSLAY_BINARY_FRAME && arg->opcode != WSLAY_TEXT_FRAME) return;
+  const std::string keys = PageKeysToPc(
+      std::string_view(reinterpret_cast<const char*>(arg->msg), arg->msg_length));
+  const std::string cp437 = link.from_page_.Take(keys);
+  if (!cp437.empty() && link.on_input) link.on_input(cp437);
+}
+
+// What came in read, what is to go out sent; a WebSocket closed both ways ends the connection.
+void WebLink::Pump() {
+  if (websocket_ == nullptr) return;
+  if (wslay_event_want_read(websocket_) && !unread_.empty() && wslay_event_recv(websocket_) != 0) {
+    SocketLink::Close(true);
+    return;
+  }
+  if (wslay_event_want_write(websocket_) && wslay_event_send(websocket_) != 0) {
+    SocketLink::Close(true);
+    return;
+  }
+  if (!wslay_event_want_read(websocket_) && !wslay_event_want_write(websocket_)) {
+    SocketLink::Close(false);
+    return;
+  }
+  UpdatePause();
+}
+
+void WebLink::Send(std::string_view bytes) {
+  if (websocket_ == nullptr || bytes.empty()) return;
+  const std::string utf8 = DoorToUtf8(bytes);
+  const wslay_event_msg message{WSLAY_BINARY_FRAME,
+                                reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()};
+  wslay_event_queue_msg(websocket_, &message);
+  Pump();
+}
+
+void WebLink::PauseInput(bool paused) {
+  session_paused_ = paused;
+  UpdatePause();
+}
+
+void WebLink::UpdatePause() { SocketLink::PauseInput(session_paused_ || Backlog() >= kMostBacklog); }
+
+void WebLink::Drained() {
+  UpdatePause();
+  SocketLink::Drained();
+}
+
+void WebLink::Close(bool now) {
+  if (websocket_ != nullptr && !now && !wslay_event_get_close_sent(websocket_)) {
+    wslay_event_queue_close(websocket_, WSLAY_CODE_NORMAL_CLOSURE, nullptr, 0);
+    wslay_event_send(websocket_);
+  }
+  SocketLink::Close(now);
+}
+
+}  // namespace server
