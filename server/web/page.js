@@ -94,7 +94,34 @@
   const socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
   socket.binaryType = 'arraybuffer';
   const encoder = new TextEncoder();
-  socket.onmessage = (event) => terminal.write(new Uint8Array(event.data));
+  // ANSI music (ESC [ M, the notes, SO) is for a PC's speaker: it is left out of the screen.
+  const kMostMusic = 4096;
+  let music = null;
+  let held = '';  // the start of an ESC [ M that the next message may finish
+  function withoutMusic(received) {
+    const text = held + received;
+    held = '';
+    let shown = '';
+    for (let i = 0; i < text.length; ++i) {
+      if (music === null && text[i] === '\x1b' && text.length - i < 3 &&
+          '\x1b[M'.startsWith(text.slice(i))) {
+        held = text.slice(i);
+        break;
+      }
+      if (music !== null) {
+        if (text[i] === '\x0e' || music.length >= kMostMusic) music = null;
+        else music += text[i];
+      } else if (text.startsWith('\x1b[M', i)) {
+        music = '';
+        i += 2;
+      } else {
+        shown += text[i];
+      }
+    }
+    return shown;
+  }
+  const decoder = new TextDecoder();
+  socket.onmessage = (event) => terminal.write(withoutMusic(decoder.decode(event.data, { stream: true })));
   socket.onclose = () => {
     terminal.write('\x1b[0m\r\n\r\n\x1b[1;37mThe call has ended.\x1b[0m Reload the page to call again.');
     document.body.classList.add('ended');
