@@ -152,21 +152,26 @@ void WebLink::MessageCallback(wslay_event_context_ptr, const wslay_event_on_msg_
 }
 
 // What came in read, what is to go out sent; a WebSocket closed both ways ends the connection.
+// What the messages' handlers send meanwhile is queued and goes out after them, so wslay is
+// never entered again from its own callback.
 void WebLink::Pump() {
-  if (websocket_ == nullptr) return;
-  if (wslay_event_want_read(websocket_) && !unread_.empty() && wslay_event_recv(websocket_) != 0) {
-    SocketLink::Close(true);
-    return;
+  if (websocket_ == nullptr || pumping_) return;
+  pumping_ = true;
+  bool failed = false;
+  if (wslay_event_want_read(websocket_) && !unread_.empty()) {
+    failed = wslay_event_recv(websocket_) != 0;
   }
-  if (wslay_event_want_write(websocket_) && wslay_event_send(websocket_) != 0) {
+  if (!failed && wslay_event_want_write(websocket_)) failed = wslay_event_send(websocket_) != 0;
+  pumping_ = false;
+  if (failed) {
     SocketLink::Close(true);
-    return;
-  }
-  if (!wslay_event_want_read(websocket_) && !wslay_event_want_write(websocket_)) {
+  } else if (close_after_pump_) {
     SocketLink::Close(false);
-    return;
+  } else if (!wslay_event_want_read(websocket_) && !wslay_event_want_write(websocket_)) {
+    SocketLink::Close(false);
+  } else {
+    UpdatePause();
   }
-  UpdatePause();
 }
 
 void WebLink::Send(std::string_view bytes) {
@@ -190,9 +195,16 @@ void WebLink::Drained() {
   SocketLink::Drained();
 }
 
+// A close asked for from a message's handler waits until what that handler sent is out.
 void WebLink::Close(bool now) {
-  if (websocket_ != nullptr && !now && !wslay_event_get_close_sent(websocket_)) {
-    wslay_event_queue_close(websocket_, WSLAY_CODE_NORMAL_CLOSURE, nullptr, 0);
+  if (websocket_ != nullptr && !now) {
+    if (!wslay_event_get_close_sent(websocket_)) {
+      wslay_event_queue_close(websocket_, WSLAY_CODE_NORMAL_CLOSURE, nullptr, 0);
+    }
+    if (pumping_) {
+      close_after_pump_ = true;
+      return;
+    }
     wslay_event_send(websocket_);
   }
   SocketLink::Close(now);

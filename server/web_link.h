@@ -85,6 +85,8 @@ class WebLink : public SocketLink {
   std::string unread_;  // bytes read from the socket that wslay has not taken yet
   Utf8ToDoor from_page_;
   bool session_paused_ = false;
+  bool pumping_ = false;  // inside wslay
+  bool close_after_pump_ = false;
 };
 
 }  // namespace server
