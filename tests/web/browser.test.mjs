@@ -4,6 +4,9 @@
 // Two pages play at once on two nodes; a foreign page's WebSocket is refused; a 10 MB
 // message and a flood of tiny ones leave the others served and the server's memory flat.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import * as web from './harness.mjs';
 
@@ -33,6 +36,113 @@ describe('web terminal', { skip }, () => {
       web.assertSameScreen(await web.screenCells(page), title);
       // Nothing was asked of any other host.
       assert.deepEqual(page.requests.filter((url) => !url.startsWith(server.url)), []);
+
+      // The tab closed in the middle of the call is a hang-up: the door ends its call, the
+      // node is free again, and the player comes back to node 1.
+      await page.close();
+      await server.waitForLog('call end node 1 "Web Walker" exit 0', 15000);
+      const drop = fs.readFileSync(path.join(server.dataFolder, 'nodes/1/DOOR32.SYS'), 'latin1');
+      assert.match(drop, /\r\nWeb Walker\r\nWeb Walker\r\n10\r\n60\r\n1\r\n1\r\n$/);
+      assert.equal(fs.readFileSync(path.join(server.dataFolder, 'who.txt'), 'utf8'), '');
+      const mark = server.log.length;
+      const again = await web.openTerminal(browser, server);
+      await web.waitForText(again, 'Your name: ');
+      await web.type(again, 'web walker\r');
+      await web.waitForText(again, 'Password: ');
+      await web.type(again, web.kPassword + '\r');
+      await web.waitForText(again, web.kMusicQuestion);
+      await server.waitForLog('call start node 1 "Web Walker" web', 5000, mark);
+      await again.close();
+    } catch (error) {
+      error.message += `\nserver log:\n${server.log}`;
+      throw error;
+    } finally {
+      await server.stop();
+    }
+  });
+
+  test('two pages play at once on two nodes', async () => {
+    const server = await web.Server.start('nodes = 2');
+    try {
+      const [first, second] = await Promise.all([
+        web.openTerminal(browser, server), web.openTerminal(browser, server)]);
+      await Promise.all([web.register(first, 'First Tab'), web.register(second, 'Second Tab')]);
+      const started = server.log.match(/call start node (\d) "(First|Second) Tab" web/g);
+      assert.equal(started.length, 2, server.log);
+      assert.deepEqual(started.map((line) => line.match(/node (\d)/)[1]).sort(), ['1', '2']);
+      // Each page's keys reach its own door only.
+      await web.type(second, 'N');
+      await web.waitForText(second, 'Brawlton');
+      assert.ok((await web.screenText(first)).join('\n').includes(web.kMusicQuestion));
+      await web.type(first, 'Y');
+      await web.waitForText(first, 'Brawlton');
+      await Promise.all([first.close(), second.close()]);
+      await server.waitForLog(/call end node 1 .* exit 0/, 15000);
+      await server.waitForLog(/call end node 2 .* exit 0/, 15000);
+    } catch (error) {
+      error.message += `\nserver log:\n${server.log}`;
+      throw error;
+    } finally {
+      await server.stop();
+    }
+  });
+
+  test('a WebSocket from a foreign origin is refused; the page keeps to its own', async () => {
+    const server = await web.Server.start('web_origins = https://board.example');
+    try {
+      const upgrade = (origin) => new Promise((resolve, reject) => {
+        const headers = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+          'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
+        if (origin) headers.Origin = origin;
+        const request = http.get({ host: '127.0.0.1', port: server.port, path: '/ws', headers });
+        request.on('upgrade', (response, socket) => {
+          socket.destroy();
+          resolve({ status: response.statusCode, accept: response.headers['sec-websocket-accept'] });
+        });
+        request.on('response', (response) => { response.resume(); resolve({ status: response.statusCode }); });
+        request.on('error', reject);
+      });
+      const host = `127.0.0.1:${server.port}`;
+      const cases = [
+        [`http://${host}`, 101], ['https://board.example', 101], ['http://evil.example', 403],
+        [`http://${host}.evil.example`, 403], [`http://localhost:${server.port}`, 403], [null, 403],
+      ];
+      for (const [origin, status] of cases) {
+        const answer = await upgrade(origin);
+        assert.equal(answer.status, status, `origin ${origin}`);
+        if (status === 101) assert.equal(answer.accept, 's3pPLMBiTxaQ9kYGzzhZRbK+xOo=');
+      }
+      await server.waitForLog('web socket from 127.0.0.1 refused: foreign origin');
+
+      // In the browser: a page of another origin (its own policy set aside) cannot open the
+      // game, while one of the server's origin can.
+      const page = await browser.newPage();
+      await page.setBypassCSP(true);
+      await page.goto(`http://localhost:${server.port}/top`);
+      const opens = (url) => page.evaluate((target) => new Promise((resolve) => {
+        const socket = new WebSocket(target);
+        socket.onopen = () => { socket.close(); resolve(true); };
+        socket.onerror = () => resolve(false);
+      }), url);
+      assert.equal(await opens(`ws://127.0.0.1:${server.port}/ws`), false);
+      assert.equal(await opens(`ws://localhost:${server.port}/ws`), true);
+      await page.close();
+
+      // The page's policy: its own files and its own WebSocket, nothing else.
+      const response = await fetch(server.url + '/');
+      const policy = response.headers.get('content-security-policy');
+      assert.match(policy, /default-src 'none'/);
+      assert.match(policy, /script-src 'self'/);
+      assert.match(policy, /connect-src 'self'/);
+      const terminal = await web.openTerminal(browser, server);
+      const violations = [];
+      terminal.on('console', (message) => {
+        if (/Content.Security.Policy/i.test(message.text())) violations.push(message.text());
+      });
+      await web.waitForText(terminal, 'Your name: ');
+      await web.sleep(300);
+      assert.deepEqual(violations, []);
+      await terminal.close();
     } catch (error) {
       error.message += `\nserver log:\n${server.log}`;
       throw error;
