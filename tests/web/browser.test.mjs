@@ -150,4 +150,49 @@ describe('web terminal', { skip }, () => {
       await server.stop();
     }
   });
+
+  test('a 10 MB message and a flood of tiny ones leave the others served and the memory flat', async () => {
+    const server = await web.Server.start();
+    try {
+      const player = await web.openTerminal(browser, server);
+      await web.register(player, 'Steady Player');
+      const before = server.memory();
+      const attacker = await browser.newPage();
+      await attacker.goto(server.url + '/top');
+      const url = `ws://127.0.0.1:${server.port}/ws`;
+      // One message of 10 MB: the server closes the connection rather than hold it.
+      const code = await attacker.evaluate((target) => new Promise((resolve) => {
+        const socket = new WebSocket(target);
+        socket.onopen = () => socket.send(new Uint8Array(10 * 1024 * 1024).fill(0x41));
+        socket.onclose = (event) => resolve(event.code);
+      }), url);
+      assert.ok(code === 1009 || code === 1006, `closed with ${code}`);
+      // 200000 messages of one key each, as fast as the page can send them, while the player
+      // goes on playing.
+      const flood = attacker.evaluate((target) => new Promise((resolve) => {
+        const socket = new WebSocket(target);
+        socket.onopen = () => {
+          const key = new Uint8Array([0x61]);
+          for (let i = 0; i < 200000; ++i) socket.send(key);
+          const drained = () => (socket.bufferedAmount === 0 ? resolve(true) : setTimeout(drained, 20));
+          drained();
+        };
+        socket.onclose = () => resolve(false);
+      }), url);
+      await web.type(player, 'Y');
+      await web.waitForText(player, 'Brawlton', 10000);
+      assert.equal(await flood, true, 'the flood was cut off');
+      const grown = server.memory().peak - before.peak;
+      assert.ok(grown < 4096, `the server's peak memory grew by ${grown} KiB`);
+      // And a new caller is still served.
+      const next = await web.openTerminal(browser, server);
+      await web.waitForText(next, 'Your name: ', 5000);
+      await Promise.all([player.close(), attacker.close(), next.close()]);
+    } catch (error) {
+      error.message += `\nserver log:\n${server.log}`;
+      throw error;
+    } finally {
+      await server.stop();
+    }
+  });
 });
