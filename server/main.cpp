@@ -12,8 +12,9 @@ namespace {
 
 constexpr char kHelp[] =
     "Usage: brawlton-server [--config FILE] [--who]\n"
-    "Hosts the Brawlton door game for players over telnet, SSH and rlogin: logs players in\n"
-    "and runs one brawlton call per player on the lowest free node, as a BBS does.\n"
+    "Hosts the Brawlton door game for players over telnet, SSH, rlogin and in a web\n"
+    "browser: logs players in and runs one brawlton call per player on the lowest free\n"
+    "node, as a BBS does.\n"
     "\n"
     "  --config FILE  read the settings from FILE (without it: telnet on 127.0.0.1:2323,\n"
     "                 the folders brawlton-game and brawlton-data in the current directory)\n"

@@ -6,11 +6,11 @@
 
 #include "server/web_page.h"
 
-#define BRAWLTON_WEB_FILE(symbol, path)                                            \
+#define BRAWLTON_WEB_FILE(symbol, path)                                           \
   asm(".section .rodata\n.balign 16\n.global " #symbol "_begin\n.hidden " #symbol \
-      "_begin\n" #symbol "_begin:\n.incbin \"" path "\"\n.global " #symbol          \
-      "_end\n.hidden " #symbol "_end\n" #symbol "_end:\n.previous\n");              \
-  extern "C" const char symbol##_begin[];                                           \
+      "_begin\n" #symbol "_begin:\n.incbin \"" path "\"\n.global " #symbol        \
+      "_end\n.hidden " #symbol "_end\n" #symbol "_end:\n.previous\n");            \
+  extern "C" const char symbol##_begin[];                                         \
   extern "C" const char symbol##_end[];
 
 BRAWLTON_WEB_FILE(brawlton_xterm_js, BRAWLTON_XTERM_JS)
@@ -30,10 +30,14 @@ std::string_view Bytes(const char* begin, const char* end) {
 std::optional<WebFile> FindWebFile(std::string_view path) {
   constexpr std::string_view kScript = "text/javascript; charset=utf-8";
   constexpr std::string_view kStyle = "text/css; charset=utf-8";
-  if (path == "/xterm.js") return WebFile{kScript, Bytes(brawlton_xterm_js_begin, brawlton_xterm_js_end)};
-  if (path == "/xterm.css") return WebFile{kStyle, Bytes(brawlton_xterm_css_begin, brawlton_xterm_css_end)};
-  if (path == "/page.js") return WebFile{kScript, Bytes(brawlton_page_js_begin, brawlton_page_js_end)};
-  if (path == "/page.css") return WebFile{kStyle, Bytes(brawlton_page_css_begin, brawlton_page_css_end)};
+  if (path == "/xterm.js")
+    return WebFile{kScript, Bytes(brawlton_xterm_js_begin, brawlton_xterm_js_end)};
+  if (path == "/xterm.css")
+    return WebFile{kStyle, Bytes(brawlton_xterm_css_begin, brawlton_xterm_css_end)};
+  if (path == "/page.js")
+    return WebFile{kScript, Bytes(brawlton_page_js_begin, brawlton_page_js_end)};
+  if (path == "/page.css")
+    return WebFile{kStyle, Bytes(brawlton_page_css_begin, brawlton_page_css_end)};
   return std::nullopt;
 }
 

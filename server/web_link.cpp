@@ -110,9 +110,9 @@ void WebLink::AcceptWebSocket(const HttpRequest& request) {
   text << response;
   Write(text.str());
 
-  const wslay_event_callbacks callbacks{&WebLink::RecvCallback, &WebLink::SendCallback,
-                                        nullptr, nullptr, nullptr, nullptr,
-                                        &WebLink::MessageCallback};
+  const wslay_event_callbacks callbacks{
+      &WebLink::RecvCallback,   &WebLink::SendCallback, nullptr, nullptr, nullptr, nullptr,
+      &WebLink::MessageCallback};
   if (wslay_event_context_server_init(&websocket_, &callbacks, this) != 0) {
     websocket_ = nullptr;
     SocketLink::Close(true);
@@ -134,10 +134,9 @@ ssize_t WebLink::RecvCallback(wslay_event_context_ptr context, std::uint8_t* buf
   return static_cast<ssize_t>(taken);
 }
 
-ssize_t WebLink::SendCallback(wslay_event_context_ptr, const std::uint8_t* data,
-                              std::size_t length, int, void* self) {
-  static_cast<WebLink*>(self)->Write(
-      std::string_view(reinterpret_cast<const char*>(data), length));
+ssize_t WebLink::SendCallback(wslay_event_context_ptr, const std::uint8_t* data, std::size_t length,
+                              int, void* self) {
+  static_cast<WebLink*>(self)->Write(std::string_view(reinterpret_cast<const char*>(data), length));
   return static_cast<ssize_t>(length);
 }
 
@@ -145,8 +144,8 @@ void WebLink::MessageCallback(wslay_event_context_ptr, const wslay_event_on_msg_
                               void* self) {
   auto& link = *static_cast<WebLink*>(self);
   if (arg->opcode != WSLAY_BINARY_FRAME && arg->opcode != WSLAY_TEXT_FRAME) return;
-  const std::string keys = PageKeysToPc(
-      std::string_view(reinterpret_cast<const char*>(arg->msg), arg->msg_length));
+  const std::string keys =
+      PageKeysToPc(std::string_view(reinterpret_cast<const char*>(arg->msg), arg->msg_length));
   const std::string cp437 = link.from_page_.Take(keys);
   if (!cp437.empty() && link.on_input) link.on_input(cp437);
 }
@@ -188,7 +187,9 @@ void WebLink::PauseInput(bool paused) {
   UpdatePause();
 }
 
-void WebLink::UpdatePause() { SocketLink::PauseInput(session_paused_ || Backlog() >= kMostBacklog); }
+void WebLink::UpdatePause() {
+  SocketLink::PauseInput(session_paused_ || Backlog() >= kMostBacklog);
+}
 
 void WebLink::Drained() {
   UpdatePause();

@@ -72,8 +72,8 @@ class WebLink : public SocketLink {
   void UpdatePause();
   static ssize_t RecvCallback(wslay_event_context_ptr, std::uint8_t* buffer, std::size_t length,
                               int, void* self);
-  static ssize_t SendCallback(wslay_event_context_ptr, const std::uint8_t* data,
-                              std::size_t length, int, void* self);
+  static ssize_t SendCallback(wslay_event_context_ptr, const std::uint8_t* data, std::size_t length,
+                              int, void* self);
   static void MessageCallback(wslay_event_context_ptr, const wslay_event_on_msg_recv_arg* arg,
                               void* self);
 

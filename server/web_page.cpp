@@ -17,11 +17,21 @@ std::string HtmlText(std::string_view cp437) {
   std::string escaped;
   for (const char c : cp437) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
       default:
         if (c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
           if (c != '\x7f') escaped.push_back(c);
@@ -51,24 +61,26 @@ std::string TerminalPageHtml(const ServerConfig& config) {
              " -l &quot;your name&quot; <span class=\"host\">this server</span></code> "
              "(your player's name and password)";
   }
-  reach = reach.empty() ? "Play here, in the browser."
-                        : "Play here, in the browser, or " + reach + ".";
+  reach =
+      reach.empty() ? "Play here, in the browser." : "Play here, in the browser, or " + reach + ".";
   return PageHead("Brawlton at " + HtmlText(config.bbs_name),
                   "<link rel=\"stylesheet\" href=\"/xterm.css\">\n"
                   "<link rel=\"stylesheet\" href=\"/page.css\">\n") +
          "<body>\n<main id=\"terminal\" aria-label=\"The game's terminal\"></main>\n"
-         "<p id=\"reach\">" + reach + " <a href=\"/top\">The top ten</a>.</p>\n"
+         "<p id=\"reach\">" +
+         reach +
+         " <a href=\"/top\">The top ten</a>.</p>\n"
          "<script src=\"/xterm.js\"></script>\n<script src=\"/page.js\"></script>\n"
          "</body>\n</html>\n";
 }
 
 std::string TopTenHtml(std::string_view bbs_name, std::string_view list_cp437) {
-  const std::string body = list_cp437.empty() ? "No match has been won here yet."
-                                              : HtmlText(list_cp437);
+  const std::string body =
+      list_cp437.empty() ? "No match has been won here yet." : HtmlText(list_cp437);
   return PageHead("Brawlton top ten at " + HtmlText(bbs_name),
                   "<link rel=\"stylesheet\" href=\"/page.css\">\n") +
-         "<body class=\"top\">\n<h1>Brawlton top ten at " + HtmlText(bbs_name) +
-         "</h1>\n<pre>" + body + "</pre>\n<p><a href=\"/\">Play</a></p>\n</body>\n</html>\n";
+         "<body class=\"top\">\n<h1>Brawlton top ten at " + HtmlText(bbs_name) + "</h1>\n<pre>" +
+         body + "</pre>\n<p><a href=\"/\">Play</a></p>\n</body>\n</html>\n";
 }
 
 std::string TopTenPageHtml(const ServerConfig& config) {

@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
       bg += (col > 1 ? "," : "") + std::to_string(screen.Background(row, col));
       blink += (col > 1 ? "," : "") + std::string(screen.Blink(row, col) ? "1" : "0");
     }
-    json += std::string(row > 1 ? "," : "") + "{\"text\":" +
-            Json(platform::Cp437ToUtf8(screen.RowText(row))) + ",\"fg\":[" + fg + "],\"bg\":[" +
-            bg + "],\"blink\":[" + blink + "]}";
+    json += std::string(row > 1 ? "," : "") +
+            "{\"text\":" + Json(platform::Cp437ToUtf8(screen.RowText(row))) + ",\"fg\":[" + fg +
+            "],\"bg\":[" + bg + "],\"blink\":[" + blink + "]}";
   }
   std::printf("%s]}\n", json.c_str());
   call.HangUp();

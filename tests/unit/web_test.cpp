@@ -15,16 +15,18 @@ TEST(WebKeys, ThePagesKeysBecomeWhatAPcTerminalSends) {
     std::string page;
     std::string pc;
   } cases[] = {
-      {"\r", "\r"},                          // ENTER stays CR
-      {"\x7f", "\b"},                        // Backspace
-      {"ab\x7f\x7f" "c", "ab\b\bc"},
+      {"\r", "\r"},    // ENTER stays CR
+      {"\x7f", "\b"},  // Backspace
+      {"ab\x7f\x7f"
+       "c",
+       "ab\b\bc"},
       {"\x1bOA\x1bOB\x1bOC\x1bOD", "\x1b[A\x1b[B\x1b[C\x1b[D"},  // application cursor keys
-      {"\x1bOH\x1bOF", "\x1b[H\x1b[F"},      // Home, End
-      {"\x1b[A\x1b[3~", "\x1b[A\x1b[3~"},    // normal cursor keys and Delete pass
-      {"\x1bOP", "\x1bOP"},                  // F1 is no cursor key
-      {"\x1bO", "\x1bO"},                    // cut short: left as it is
-      {"\x1b[12;40R", "\x1b[12;40R"},        // the cursor-position reply
-      {"caf\xc3\xa9", "caf\xc3\xa9"},        // UTF-8 is made CP437 later
+      {"\x1bOH\x1bOF", "\x1b[H\x1b[F"},                          // Home, End
+      {"\x1b[A\x1b[3~", "\x1b[A\x1b[3~"},  // normal cursor keys and Delete pass
+      {"\x1bOP", "\x1bOP"},                // F1 is no cursor key
+      {"\x1bO", "\x1bO"},                  // cut short: left as it is
+      {"\x1b[12;40R", "\x1b[12;40R"},      // the cursor-position reply
+      {"caf\xc3\xa9", "caf\xc3\xa9"},      // UTF-8 is made CP437 later
   };
   for (const auto& c : cases) EXPECT_EQ(server::PageKeysToPc(c.page), c.pc) << c.page;
 }
@@ -38,8 +40,7 @@ TEST(WebPages, TheTopTenIsEscapedTranslatedAndFreeOfControlBytes) {
             std::string::npos)
       << html;
   for (char c : html) EXPECT_FALSE(c == '\x1b' || c == '\x07' || c == '\r');
-  EXPECT_NE(server::TopTenHtml("B", "").find("No match has been won here yet."),
-            std::string::npos);
+  EXPECT_NE(server::TopTenHtml("B", "").find("No match has been won here yet."), std::string::npos);
 }
 
 TEST(WebPages, TheTerminalPageNamesTheOtherWaysInThatAreOn) {
