@@ -195,4 +195,24 @@ describe('web terminal', { skip }, () => {
       await server.stop();
     }
   });
+
+  test('GET /top shows the game folder\'s top-ten list as text, markup and all', async () => {
+    const server = await web.Server.start();
+    try {
+      fs.mkdirSync(server.gameFolder, { recursive: true });
+      fs.writeFileSync(path.join(server.gameFolder, 'BRT1.BLT'), Buffer.concat([
+        Buffer.from(' 1. Jane <script>window.ran = 1</script> Doe  '),
+        Buffer.from([0xb3, 0xdb, 0x20, 0x1b]), Buffer.from('[5m 120\r\n 2. Bo & Co\r\n')]));
+      const page = await browser.newPage();
+      const response = await page.goto(server.url + '/top');
+      assert.match(response.headers()['content-security-policy'], /script-src 'self'/);
+      assert.equal(await page.$eval('pre', (pre) => pre.textContent),
+        ' 1. Jane <script>window.ran = 1</script> Doe  \u2502\u2588 [5m 120\n 2. Bo & Co\n');
+      assert.equal(await page.evaluate(() => window.ran), undefined);
+      assert.equal(await page.$$eval('script', (scripts) => scripts.length), 0);
+      await page.close();
+    } finally {
+      await server.stop();
+    }
+  });
 });
