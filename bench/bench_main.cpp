@@ -2,9 +2,9 @@
 // each goal was met, headed by the machine it ran on. Progress and Google Benchmark's own
 // report go to stderr, the table to stdout.
 //
-//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale,server] [--idle-seconds=60]
+//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale,server,web] [--idle-seconds=60]
 //              [--keys=1000] [--flood-kib=1024] [--starts=20] [--repeats=3] [--nodes=500]
-//              [--park-seconds=60] [--server-calls=200] [--server-keys=100]
+//              [--park-seconds=60] [--server-calls=200] [--server-keys=100] [--web-players=100]
 //              [--benchmark_... flags]
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "scale_bench.h"
 #include "server_figures.h"
 #include "table.h"
+#include "web_figures.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct Options {
   double park_seconds = 60;
   int server_calls = 200;
   int server_keys = 100;
+  int web_players = 100;
   std::vector<char*> benchmark_args;
   bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
 };
@@ -89,6 +91,8 @@ Options Parse(int argc, char** argv) {
       options.server_calls = std::stoi(*server_calls);
     } else if (auto server_keys = value("--server-keys")) {
       options.server_keys = std::stoi(*server_keys);
+    } else if (auto players = value("--web-players")) {
+      options.web_players = std::stoi(*players);
     } else {
       options.benchmark_args.push_back(argv[i]);
     }
@@ -122,6 +126,10 @@ int main(int argc, char** argv) {
     bench::ServerKeyToEcho(table, options.server_keys);
     bench::ServerIdleCalls(table, options.server_calls, options.idle_seconds);
     bench::ServerLogins(table, 20);
+  });
+  part("web", [&] {
+    bench::WebKeyToEcho(table, options.keys);
+    bench::WebIdlePlayers(table, options.web_players, options.idle_seconds);
   });
   part("scale", [&] {
     bench::ScaleFigures(table, static_cast<int>(options.benchmark_args.size()),

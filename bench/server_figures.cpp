@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "call_scripts.h"
+#include "echo_times.h"
 #include "server/accounts.h"
 #include "support/line_caller.h"
 #include "support/play_folder.h"
@@ -27,35 +28,6 @@ using support::ReadKib;
 using support::ReadProcCpu;
 constexpr double kStepTimeout = 30;
 const std::string kPassword = "bench-password";
-const std::string kLetters = "abcdeghijk";
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// The ring-name prompt's script on any caller with WaitFor and Type, then `keys` keys timed
-// from typing to their echo on the caller's screen.
-template <typename Caller>
-std::vector<double> EchoTimes(Caller& caller, int keys) {
-  for (const ScriptStep& step : UpToRingName()) {
-    if (!caller.WaitFor(step.text, kStepTimeout)) {
-      throw std::runtime_error("the door never sent \"" + step.text + "\"");
-    }
-    caller.Type(step.typed);
-  }
-  if (!caller.WaitFor(kRingNamePrompt, kStepTimeout)) throw std::runtime_error("no ring name");
-  caller.Drain(0.2);
-  std::vector<double> times;
-  for (int i = 0; i < keys; ++i) {
-    const std::string key(1, kLetters[static_cast<std::size_t>(i) % kLetters.size()]);
-    const double start = Now();
-    caller.Type(key);
-    if (!caller.WaitFor(key, 2)) throw std::runtime_error("no echo of key " + std::to_string(i));
-    times.push_back(Now() - start);
-  }
-  return times;
-}
 
 void Register(support::LineCaller& caller, const std::string& name) {
   for (const auto& [text, typed] : std::vector<std::pair<std::string, std::string>>{
