@@ -21,8 +21,7 @@ describe('web terminal', { skip }, () => {
   after(async () => { await browser?.close(); });
 
   test('a new player plays to the first question and the title, cell for cell as on a pty', async () => {
-    const server = await web.Server.start();
-    try {
+    await web.withServer('', async (server) => {
       const page = await web.openTerminal(browser, server);
       await web.register(page, 'Web Walker');
       await server.waitForLog('call start node 1 "Web Walker" web cp437');
@@ -53,17 +52,11 @@ describe('web terminal', { skip }, () => {
       await web.waitForText(again, web.kMusicQuestion);
       await server.waitForLog('call start node 1 "Web Walker" web', 5000, mark);
       await again.close();
-    } catch (error) {
-      error.message += `\nserver log:\n${server.log}`;
-      throw error;
-    } finally {
-      await server.stop();
-    }
+    });
   });
 
   test('two pages play at once on two nodes', async () => {
-    const server = await web.Server.start('nodes = 2');
-    try {
+    await web.withServer('nodes = 2', async (server) => {
       const [first, second] = await Promise.all([
         web.openTerminal(browser, server), web.openTerminal(browser, server)]);
       await Promise.all([web.register(first, 'First Tab'), web.register(second, 'Second Tab')]);
@@ -79,17 +72,11 @@ describe('web terminal', { skip }, () => {
       await Promise.all([first.close(), second.close()]);
       await server.waitForLog(/call end node 1 .* exit 0/, 15000);
       await server.waitForLog(/call end node 2 .* exit 0/, 15000);
-    } catch (error) {
-      error.message += `\nserver log:\n${server.log}`;
-      throw error;
-    } finally {
-      await server.stop();
-    }
+    });
   });
 
   test('a WebSocket from a foreign origin is refused; the page keeps to its own', async () => {
-    const server = await web.Server.start('web_origins = https://board.example');
-    try {
+    await web.withServer('web_origins = https://board.example', async (server) => {
       const upgrade = (origin) => new Promise((resolve, reject) => {
         const headers = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
           'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
@@ -143,17 +130,11 @@ describe('web terminal', { skip }, () => {
       await web.sleep(300);
       assert.deepEqual(violations, []);
       await terminal.close();
-    } catch (error) {
-      error.message += `\nserver log:\n${server.log}`;
-      throw error;
-    } finally {
-      await server.stop();
-    }
+    });
   });
 
   test('a 10 MB message and a flood of tiny ones leave the others served and the memory flat', async () => {
-    const server = await web.Server.start();
-    try {
+    await web.withServer('', async (server) => {
       const player = await web.openTerminal(browser, server);
       await web.register(player, 'Steady Player');
       const before = server.memory();
@@ -188,17 +169,11 @@ describe('web terminal', { skip }, () => {
       const next = await web.openTerminal(browser, server);
       await web.waitForText(next, 'Your name: ', 5000);
       await Promise.all([player.close(), attacker.close(), next.close()]);
-    } catch (error) {
-      error.message += `\nserver log:\n${server.log}`;
-      throw error;
-    } finally {
-      await server.stop();
-    }
+    });
   });
 
   test('GET /top shows the game folder\'s top-ten list as text, markup and all', async () => {
-    const server = await web.Server.start();
-    try {
+    await web.withServer('', async (server) => {
       fs.mkdirSync(server.gameFolder, { recursive: true });
       fs.writeFileSync(path.join(server.gameFolder, 'BRT1.BLT'), Buffer.concat([
         Buffer.from(' 1. Jane <script>window.ran = 1</script> Doe  '),
@@ -211,8 +186,6 @@ describe('web terminal', { skip }, () => {
       assert.equal(await page.evaluate(() => window.ran), undefined);
       assert.equal(await page.$$eval('script', (scripts) => scripts.length), 0);
       await page.close();
-    } finally {
-      await server.stop();
-    }
+    });
   });
 });

@@ -79,6 +79,19 @@ export class Server {
   }
 }
 
+// Runs `body` with a server of its own, stopped afterwards; a failure names the server's log.
+export async function withServer(settings, body) {
+  const server = await Server.start(settings);
+  try {
+    await body(server);
+  } catch (error) {
+    error.message += `\nserver log:\n${server.log}`;
+    throw error;
+  } finally {
+    await server.stop();
+  }
+}
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export async function launchBrowser(chromium) {
