@@ -32,6 +32,7 @@
     minimumContrastRatio: 1,
     customGlyphs: true,
     cursorBlink: true,
+    allowProposedApi: true,  // decorations, which show blink
   });
   const holder = document.getElementById('terminal');
   terminal.open(holder);

@@ -33,8 +33,9 @@ describe('web terminal', { skip }, () => {
       await web.sleep(500);
       const title = web.ptyScreen(server, 1, ['=' + web.kMusicQuestion, 'Y', '=Brawlton']);
       web.assertSameScreen(await web.screenCells(page), title);
-      // Nothing was asked of any other host.
+      // Nothing was asked of any other host, and the page's script ran without an error.
       assert.deepEqual(page.requests.filter((url) => !url.startsWith(server.url)), []);
+      assert.deepEqual(page.errors, []);
 
       // The tab closed in the middle of the call is a hang-up: the door ends its call, the
       // node is free again, and the player comes back to node 1.
@@ -185,6 +186,34 @@ describe('web terminal', { skip }, () => {
         ' 1. Jane <script>window.ran = 1</script> Doe  \u2502\u2588 [5m 120\n 2. Bo & Co\n');
       assert.equal(await page.evaluate(() => window.ran), undefined);
       assert.equal(await page.$$eval('script', (scripts) => scripts.length), 0);
+      await page.close();
+    });
+  });
+
+  test('blinking text blinks: a cover in its background colour comes and goes', async () => {
+    await web.withServer('', async (server) => {
+      const page = await web.openTerminal(browser, server);
+      await web.waitForText(page, 'Your name: ');
+      await page.evaluate(() => new Promise((resolve) => {
+        window.brawltonTerminal.write('\x1b[2J\x1b[H\x1b[0;5;31;44mBlinking\x1b[0m steady', resolve);
+      }));
+      await page.waitForSelector('.blink-cover', { timeout: 5000 });
+      const looks = () => page.evaluate(() => [...document.querySelectorAll('.blink-cover')].map(
+        (cover) => ({ visible: getComputedStyle(cover).visibility === 'visible',
+          colour: getComputedStyle(cover).backgroundColor, width: cover.offsetWidth })));
+      const cellWidth = await page.evaluate(() =>
+        document.querySelector('.xterm-screen').offsetWidth / window.brawltonTerminal.cols);
+      const seen = new Set();
+      for (let i = 0; i < 12; ++i) {
+        const covers = await looks();
+        assert.equal(covers.length, 1);
+        assert.equal(covers[0].colour, 'rgb(0, 0, 170)');  // the PC's blue background
+        assert.ok(Math.abs(covers[0].width - 8 * cellWidth) < 2, `width ${covers[0].width}`);
+        seen.add(covers[0].visible);
+        await web.sleep(100);
+      }
+      assert.deepEqual([...seen].sort(), [false, true]);
+      assert.deepEqual(page.errors, []);
       await page.close();
     });
   });

@@ -102,11 +102,13 @@ export async function launchBrowser(chromium) {
   return puppeteer.launch({ executablePath: chromium, headless: true, args });
 }
 
-// A page of the browser at the server's terminal, its requests recorded.
+// A page of the browser at the server's terminal, its requests and script errors recorded.
 export async function openTerminal(browser, server) {
   const page = await browser.newPage();
   page.requests = [];
+  page.errors = [];
   page.on('request', (request) => page.requests.push(request.url()));
+  page.on('pageerror', (error) => page.errors.push(error.message));
   await page.setViewport({ width: 1024, height: 720 });
   await page.goto(server.url + '/');
   await page.waitForFunction(() => window.brawltonTerminal !== undefined, { timeout: 10000 });
