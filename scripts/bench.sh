@@ -7,7 +7,7 @@
 # takes about five minutes. Not part of the tests.
 #
 # Arguments go to door_bench, for example:
-#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale,server)
+#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale,server,web)
 #   bash scripts/bench.sh --nodes=100 --park-seconds=30
 set -euo pipefail
 cd "$(dirname "$0")/.."
