@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import * as web from './harness.mjs';
@@ -214,6 +215,33 @@ describe('web terminal', { skip }, () => {
       }
       assert.deepEqual([...seen].sort(), [false, true]);
       assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  });
+
+  test('silent, oversized and garbled requests are dropped while a page is served', async () => {
+    await web.withServer('', async (server) => {
+      // Each connection: what it sends, then what it got back when the server closed it.
+      const connect = (bytes) => new Promise((resolve) => {
+        const socket = net.connect(server.port, '127.0.0.1');
+        let answer = '';
+        socket.on('data', (chunk) => { answer += chunk.toString('latin1'); });
+        socket.on('close', () => resolve(answer));
+        socket.on('error', () => {});
+        if (bytes) socket.write(bytes);
+      });
+      const started = Date.now();
+      const silent = Array.from({ length: 30 }, () => connect(null));
+      const huge = connect('GET / HTTP/1.1\r\nHost: x\r\nX-Long: ' + 'a'.repeat(1024 * 1024));
+      const garbled = connect(Buffer.from([0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xfc, 0x0d, 0x0a]));
+      const page = await web.openTerminal(browser, server);
+      await web.waitForText(page, 'Your name: ', 5000);
+      assert.match(await huge, /^HTTP\/1\.1 400 /);
+      assert.match(await garbled, /^HTTP\/1\.1 400 /);
+      const answers = await Promise.all(silent);
+      assert.deepEqual(new Set(answers), new Set(['']));
+      const waited = (Date.now() - started) / 1000;
+      assert.ok(waited >= 9 && waited < 20, `silent connections closed after ${waited} s`);
       await page.close();
     });
   });
