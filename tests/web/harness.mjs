@@ -28,6 +28,11 @@ export function findChromium() {
   return null;
 }
 
+// Servers still running when the tests end, or are stopped by a signal, end with them.
+const running = new Set();
+process.on('exit', () => { for (const child of running) child.kill('SIGKILL'); });
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) process.on(signal, () => process.exit(1));
+
 export class Server {
   // `settings`: lines added to the configuration.
   static async start(settings = '') {
@@ -45,7 +50,11 @@ export class Server {
     server.process = spawn(env.BRAWLTON_SERVER, ['--config', config],
       { stdio: ['ignore', 'ignore', 'pipe'] });
     server.process.stderr.on('data', (chunk) => { server.log += chunk.toString(); });
-    server.exited = new Promise((resolve) => server.process.on('exit', resolve));
+    running.add(server.process);
+    server.exited = new Promise((resolve) => server.process.on('exit', () => {
+      running.delete(server.process);
+      resolve();
+    }));
     const listening = await server.waitForLog(/listening for web on 127\.0\.0\.1:(\d+)/);
     server.port = Number(listening[1]);
     server.url = `http://127.0.0.1:${server.port}`;
