@@ -19,7 +19,7 @@ if (skip) console.log(`# ${skip}`);
 describe('web terminal', { skip }, () => {
   let browser;
   before(async () => { browser = await web.launchBrowser(chromium); });
-  after(async () => { await browser?.close(); });
+  after(async () => { if (browser) await web.closeBrowser(browser); });
 
   test('a new player plays to the first question and the title, cell for cell as on a pty', async () => {
     await web.withServer('', async (server) => {

@@ -104,7 +104,7 @@ export async function withServer(settings, body) {
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Chromium headless with the flags of a quiet, offline browser and a fresh profile of its
-// own, removed when it closes; without its sandbox only as root, where it cannot have one.
+// own, removed by closeBrowser(); without its sandbox only as root, where it cannot have one.
 export async function launchBrowser(chromium) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brawlton-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -112,8 +112,13 @@ export async function launchBrowser(chromium) {
     `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
-  browser.on('disconnected', () => fs.rmSync(profile, { recursive: true, force: true }));
+  browser.profile = profile;
   return browser;
+}
+
+export async function closeBrowser(browser) {
+  await browser.close();
+  fs.rmSync(browser.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 // A page of the browser at the server's terminal, its requests and script errors recorded.
