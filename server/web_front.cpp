@@ -1,9 +1,6 @@
 // Requests of the web listener.
 #include "server/web_front.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,10 +36,6 @@ void WebFront::Accept(int fd, std::string address) {
     close(fd);
     return;
   }
-  // Each echo goes out at once: a key's echo is a small message that must not wait for the
-  // acknowledgement of the one before.
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   auto link = std::make_unique<WebLink>(
       server_.loop(), fd, std::move(address),
       [this](WebLink& from, const HttpRequest& request) { OnRequest(from, request); });
