@@ -26,6 +26,7 @@
 #include "support/caller_screen.h"
 #include "support/play_folder.h"
 #include "support/pty_call.h"
+#include "support/pty_master.h"
 #include "unit/dropfile_fixture.h"
 
 namespace {
@@ -359,11 +360,10 @@ TEST(SysopConsoleInTmux, ASmallTerminalIsToldOnceAndTheCallStillRuns) {
 class ConsolePty {
  public:
   ConsolePty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const char* name = ptsname(master_);
-    if (name == nullptr) return;
-    slave_name_ = name;
+    support::PtyMaster opened = support::OpenPtyMaster();
+    master_ = opened.master;
+    slave_name_ = opened.slave_name;
+    const char* name = slave_name_.c_str();
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;

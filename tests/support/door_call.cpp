@@ -18,6 +18,7 @@
 
 #include "support/play_folder.h"
 #include "support/pty_call.h"
+#include "support/pty_master.h"
 #include "support/socket_call.h"
 
 namespace support {
@@ -168,11 +169,9 @@ long long BytesWritten(pid_t pid) {
 }
 
 ConsolePty::ConsolePty() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) < 0 || unlockpt(master_) < 0) {
-    throw std::runtime_error("console pty: " + std::string(strerror(errno)));
-  }
-  slave_name_ = ptsname(master_);
+  PtyMaster opened = OpenPtyMaster();
+  master_ = opened.master;
+  slave_name_ = opened.slave_name;
   slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error("console pty slave: " + std::string(strerror(errno)));
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

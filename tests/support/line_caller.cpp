@@ -19,6 +19,8 @@
 #include <cstddef>  // libtelnet.h uses size_t without including it
 #include <stdexcept>
 
+#include "support/pty_master.h"
+
 namespace support {
 namespace {
 
@@ -172,10 +174,9 @@ int LoopbackListener::Accept(double timeout_seconds) {
 
 PtyPort OpenPtyPort() {
   PtyPort port;
-  port.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (port.master < 0) Fail("posix_openpt");
-  if (grantpt(port.master) < 0 || unlockpt(port.master) < 0) Fail("grantpt/unlockpt");
-  port.device = ptsname(port.master);
+  PtyMaster opened = OpenPtyMaster();
+  port.master = opened.master;
+  port.device = opened.slave_name;
   return port;
 }
 

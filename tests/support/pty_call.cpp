@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include "support/pty_master.h"
+
 namespace support {
 namespace {
 
@@ -24,10 +26,9 @@ namespace {
 
 CallerPty OpenCallerPty(bool cooked, int rows, int cols) {
   CallerPty pty;
-  pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (pty.master < 0) Fail("posix_openpt");
-  if (grantpt(pty.master) < 0 || unlockpt(pty.master) < 0) Fail("grantpt/unlockpt");
-  pty.slave_name = ptsname(pty.master);
+  PtyMaster opened = OpenPtyMaster();
+  pty.master = opened.master;
+  pty.slave_name = opened.slave_name;
   // The terminal as the BBS hands it over, set before the child can look at it.
   pty.slave = open(pty.slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (pty.slave < 0) Fail("open " + pty.slave_name);

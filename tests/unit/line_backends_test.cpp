@@ -14,6 +14,7 @@
 
 #include "platform/real/stream_line.h"
 #include "platform/real/telnet_line.h"
+#include "support/pty_master.h"
 
 namespace {
 
@@ -124,11 +125,9 @@ TEST(TelnetLine, ThePeersHangUpIsCarrierLoss) {
 // A serial port played by a pseudo-terminal: the slave side is the door's device.
 struct PtyPort {
   PtyPort() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(grantpt(master), 0);
-    EXPECT_EQ(unlockpt(master), 0);
-    device = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    support::PtyMaster opened = support::OpenPtyMaster();
+    master = opened.master;
+    device = open(opened.slave_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     EXPECT_GE(device, 0);
   }
   ~PtyPort() {
