@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
@@ -50,8 +51,12 @@ Step Accept(char character, int echo_colour, int max_length) {
   Print(std::string_view(&character, 1), echo_colour, 0, 0, 0, 0, 0, 0, 0, 0);
   state.input_text += character;
   if (state.cursor_col >= 79) {
-    std::size_t blank = state.input_text.rfind(' ');
-    if (blank != std::string::npos) {
+    // memrchr, not rfind: an answer without a blank is searched whole for every key past the
+    // last column, and rfind goes a character at a time.
+    const char* text = state.input_text.data();
+    const void* found = memrchr(text, ' ', state.input_text.size());
+    if (found != nullptr) {
+      std::size_t blank = static_cast<std::size_t>(static_cast<const char*>(found) - text);
       std::string word = state.input_text.substr(blank + 1);
       int w = static_cast<int>(word.size());
       state.cursor_col = static_cast<std::int16_t>(state.cursor_col - w);

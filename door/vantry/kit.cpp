@@ -90,14 +90,19 @@ namespace {
 // The clock's time of day in seconds since midnight, worked out once for each epoch of the
 // waiter (the time of day moves only with it): the kit asks for it several times for every
 // byte a caller sends.
+// The reading itself is kept out of line, as the look around of CheckPoint is: what a flood
+// runs for every byte is then only the test of the epoch.
+[[gnu::noinline]] double ReadClock(std::uint64_t epoch) {
+  kit.clock_seconds = platform::SecondsSinceMidnight(kit.io.clock->Now());
+  kit.clock_epoch = epoch;
+  kit.clock_read = true;
+  return kit.clock_seconds;
+}
+
 double ClockSeconds() {
   if (kit.io.waiter == nullptr) return platform::SecondsSinceMidnight(kit.io.clock->Now());
   const std::uint64_t epoch = kit.io.waiter->Epoch();
-  if (!kit.clock_read || epoch != kit.clock_epoch) {
-    kit.clock_seconds = platform::SecondsSinceMidnight(kit.io.clock->Now());
-    kit.clock_epoch = epoch;
-    kit.clock_read = true;
-  }
+  if (!kit.clock_read || epoch != kit.clock_epoch) return ReadClock(epoch);
   return kit.clock_seconds;
 }
 
@@ -178,16 +183,11 @@ void Raise(Event event) {
   if (!IsPending(event)) kit.pending.push_back(event);
 }
 
-void CheckPoint() {
-  if (kit.ending) return;
-  // Keys, the timer and the carrier change only with the platform's epoch: a caller's flood,
-  // taken byte by byte, costs one look around per batch read.
-  if (kit.io.waiter != nullptr) {
-    const std::uint64_t epoch = kit.io.waiter->Epoch();
-    if (kit.seen_any && epoch == kit.seen_epoch && kit.pending.empty()) return;
-    kit.seen_any = true;
-    kit.seen_epoch = epoch;
-  }
+namespace {
+
+// The look around of a check point: what happened is noticed and the pending events handled.
+// Out of line, so that the check points a flood passes byte by byte stay a few instructions.
+[[gnu::noinline]] void LookAround() {
   CollectEvents();
   // A handler runs to its end; its own event is held meanwhile, others may interrupt it.
   for (std::size_t i = 0; i < kit.pending.size();) {
@@ -210,6 +210,21 @@ void CheckPoint() {
     kit.handlers[Index(event)]();
     i = 0;
   }
+}
+
+}  // namespace
+
+void CheckPoint() {
+  if (kit.ending) return;
+  // Keys, the timer and the carrier change only with the platform's epoch: a caller's flood,
+  // taken byte by byte, costs one look around per batch read.
+  if (kit.io.waiter != nullptr) {
+    const std::uint64_t epoch = kit.io.waiter->Epoch();
+    if (kit.seen_any && epoch == kit.seen_epoch && kit.pending.empty()) return;
+    kit.seen_any = true;
+    kit.seen_epoch = epoch;
+  }
+  LookAround();
 }
 
 }  // namespace door
