@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/plain_file.h"
+
 namespace platform {
 namespace {
 
@@ -77,7 +79,8 @@ LockWait* lock_wait = nullptr;
 void SetLockWait(LockWait* wait) { lock_wait = wait; }
 
 FileLock::FileLock(const std::string& lock_path) {
-  descriptor_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A FIFO or a device at the lock's path is refused (ENODEV) without blocking in open().
+  descriptor_ = OpenPlainDescriptor(lock_path, O_RDWR | O_CREAT);
   if (descriptor_ < 0) ThrowErrno("open " + lock_path);
   struct flock request {};
   request.l_type = F_WRLCK;

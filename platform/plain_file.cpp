@@ -16,42 +16,54 @@ namespace {
 
 int RefusalOf(const struct stat& info) { return S_ISDIR(info.st_mode) ? EISDIR : ENODEV; }
 
-std::FILE* Refuse(int descriptor, int error) {
-  if (descriptor >= 0) ::close(descriptor);
+int RefuseDescriptor(int descriptor, int error) {
+  ::close(descriptor);
   errno = error;
+  return -1;
+}
+
+std::FILE* Refuse(int descriptor, int error) {
+  RefuseDescriptor(descriptor, error);
   return nullptr;
 }
 
 }  // namespace
 
+int OpenPlainDescriptor(const std::string& path, int flags) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    errno = RefusalOf(info);
+    return -1;
+  }
+  int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (descriptor < 0) return -1;
+  if (::fstat(descriptor, &info) != 0) return RefuseDescriptor(descriptor, errno);
+  if (!S_ISREG(info.st_mode)) return RefuseDescriptor(descriptor, RefusalOf(info));
+  // A plain file never blocks anyway; the flag goes, so the descriptor is an ordinary one.
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    return RefuseDescriptor(descriptor, errno);
+  }
+  return descriptor;
+}
+
 std::FILE* OpenPlainFile(const std::string& path, const char* mode) {
   const std::string_view how(mode);
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int flags = 0;
   if (how == "rb") {
-    flags |= O_RDONLY;
+    flags = O_RDONLY;
   } else if (how == "r+b") {
-    flags |= O_RDWR;
+    flags = O_RDWR;
   } else if (how == "wb") {
-    flags |= O_WRONLY | O_CREAT;
+    flags = O_WRONLY | O_CREAT;
   } else if (how == "ab") {
-    flags |= O_WRONLY | O_CREAT | O_APPEND;
+    flags = O_WRONLY | O_CREAT | O_APPEND;
   } else {
     errno = EINVAL;
     return nullptr;
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return Refuse(-1, RefusalOf(info));
-  }
-  int descriptor = ::open(path.c_str(), flags, 0666);
+  int descriptor = OpenPlainDescriptor(path, flags);
   if (descriptor < 0) return nullptr;
-  if (::fstat(descriptor, &info) != 0) return Refuse(descriptor, errno);
-  if (!S_ISREG(info.st_mode)) return Refuse(descriptor, RefusalOf(info));
-  // A plain file never blocks anyway; the flag goes, so the descriptor is an ordinary one.
-  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
-      (how == "wb" && ::ftruncate(descriptor, 0) != 0)) {
-    return Refuse(descriptor, errno);
-  }
+  if (how == "wb" && ::ftruncate(descriptor, 0) != 0) return Refuse(descriptor, errno);
   std::FILE* file = ::fdopen(descriptor, mode);
   if (file == nullptr) return Refuse(descriptor, errno);
   return file;

@@ -16,4 +16,9 @@ namespace platform {
 // FIFO, socket or device, else the errno of the failed call.
 std::FILE* OpenPlainFile(const std::string& path, const char* mode);
 
+// The same check for a descriptor: opens `path` with the open(2) `flags` (O_CREAT creates a
+// missing file 0666 less the umask) when it names a plain file. Returns the descriptor
+// (close-on-exec, blocking as an ordinary one), or -1 with errno set as above.
+int OpenPlainDescriptor(const std::string& path, int flags);
+
 }  // namespace platform

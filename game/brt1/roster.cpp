@@ -15,6 +15,7 @@
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "platform/file_lock.h"
+#include "platform/plain_file.h"
 
 namespace game {
 namespace {
@@ -112,7 +113,7 @@ std::int16_t AddScore(std::int16_t score, int points) {
 
 Roster::Roster(std::string path) : path_(std::move(path)), lock_(LockRoster(path_)) {
   // The lock has created the file when it was missing.
-  file_ = std::fopen(path_.c_str(), "r+b");
+  file_ = platform::OpenPlainFile(path_, "r+b");
   if (file_ == nullptr) FailFromErrno();
 }
 

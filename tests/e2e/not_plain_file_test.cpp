@@ -1,7 +1,7 @@
-// A FIFO, a device or a folder where the door expects its configuration file, the drop file or
-// the top-ten list: the real program reports the access error through its error trap (exit 1,
-// the line in VANTRY.ERR) within a bounded wait, never hanging in open(), and writes nothing
-// back through what it refused.
+// A FIFO, a device or a folder where the door expects its configuration file, the drop file,
+// the top-ten list, the top-ten lock or the roster: the real program reports the access error
+// through its error trap (exit 1, the line in VANTRY.ERR) within a bounded wait, never hanging
+// in open(), and writes nothing back through what it refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -59,6 +59,15 @@ TEST(NotPlainFiles, AreRefusedWithAnAccessErrorWithoutBlocking) {
          Fifo(folder.PathOf(support::kTopTenPlain));
        },
        support::kTopTenPlain},
+      {"the top-ten lock is a FIFO (no list yet: the champion screen starts one under it)",
+       [](const support::PlayFolder& folder) { Fifo(folder.PathOf("BRT1.LCK")); },
+       "BRT1.LCK"},
+      {"the roster is a FIFO",
+       [](const support::PlayFolder& folder) {
+         fs::remove(folder.PathOf("Users.Dat"));
+         Fifo(folder.PathOf("Users.Dat"));
+       },
+       "Users.Dat"},
   };
   // Each case waits out the error trap's pauses: all at once.
   std::vector<std::thread> runs;
@@ -70,8 +79,12 @@ TEST(NotPlainFiles, AreRefusedWithAnAccessErrorWithoutBlocking) {
       c.lay_out(folder);
       const fs::file_status before = fs::symlink_status(folder.PathOf(c.refused));
       std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
-      // The list is first read by the champion screen, after the caller's first answer.
-      if (call->WaitFor(support::prompt::kMusic, 10)) call->Type("n");
+      // The list is first read by the champion screen, after the caller's first answer; the
+      // roster after the instructions question.
+      if (call->WaitFor(support::prompt::kMusic, 10)) {
+        call->Type("n");
+        if (call->WaitFor(support::prompt::kInstructions, 30)) call->Type("n");
+      }
       EXPECT_EQ(call->WaitExit(20), door::kExitError);
       EXPECT_NE(folder.ReadFile("VANTRY.ERR").find("ERROR #  75 "), std::string::npos)
           << folder.ReadFile("VANTRY.ERR");
