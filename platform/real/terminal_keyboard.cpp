@@ -29,8 +29,10 @@ void TerminalKeyboard::Close() {
 // The clock is read only when bytes came or the decoder holds some: a keyboard nobody types on
 // (or none at all, in a headless call) costs nothing at the kit's check points.
 void TerminalKeyboard::Pump() {
+  const bool was_ready = decoder_.Ready();
+  const bool was_gone = gone_;
   // Only read when every decoded key has been taken, so the decoder's queue never overflows.
-  if (!gone_ && !decoder_.Ready()) {
+  if (!gone_ && !was_ready) {
     std::uint8_t bytes[32];
     std::size_t got = 0;
     if (ReadSome(fd_, bytes, sizeof bytes, &got) == IoResult::kClosed) gone_ = true;
@@ -40,6 +42,11 @@ void TerminalKeyboard::Pump() {
     }
   }
   if (decoder_.Deadline() != kNever) decoder_.Settle(MonotonicSeconds());
+  // A key decoded here, outside a wait, is news to the kit's check points, which skip their
+  // look around while nothing has happened: without a new epoch a sysop key that was already
+  // waiting when the wait began would never be handled, and the wait would return for it at
+  // once, again and again.
+  if ((!was_ready && decoder_.Ready()) || gone_ != was_gone) NoteWakeUp();
 }
 
 std::optional<PcKey> TerminalKeyboard::ReadKey() {
