@@ -1,9 +1,8 @@
 // The one thread besides the event loop: it checks and makes password hashes. Argon2id is
 // slow on purpose (about 0.1 s and 64 MiB a hash), and on the loop every call would stand
-// still while a telnet login is checked; here the calls go on, and logins wait their turn in
-// order. The worker has its own connection to the account database (SQLite in WAL mode lets
-// both read and write), and its answers come back to the loop through an eventfd. An SSH
-// login is still checked on the loop: libssh wants the answer before its callback returns.
+// still while a login (telnet or SSH) is checked; here the calls go on, and logins wait their
+// turn in order. The worker has its own connection to the account database (SQLite in WAL mode
+// lets both read and write), and its answers come back to the loop through an eventfd.
 #pragma once
 
 #include <condition_variable>

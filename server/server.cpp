@@ -137,24 +137,29 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address,
 }
 
 // The SSH user name and password against the accounts, under the same back-off as the
-// telnet login screen.
-std::optional<Account> Server::AuthenticateSsh(const std::string& user,
-                                               const std::string& password,
-                                               const std::string& address) {
+// telnet login screen; the hash is checked on the password thread. A failure counts against
+// the address even when its connection is gone by then.
+void Server::CheckSshPassword(const std::string& user, const std::string& password,
+                              const std::string& address,
+                              std::function<void(std::optional<Account>)> done) {
   const std::string name = CleanName(user).substr(0, kMaxNameLength);
   if (backoff_.WaitFor(address, EventLoop::Now()) > 0) {
     LogEvent("ssh login as \"" + name + "\" from " + address + " refused: back-off");
-    return std::nullopt;
+    done(std::nullopt);
+    return;
   }
-  std::optional<Account> account = accounts_->Login(name, password);
-  if (!account) {
-    backoff_.Failed(address, EventLoop::Now());
-    LogEvent("failed login as \"" + name + "\" from " + address + " (ssh)");
-    return std::nullopt;
-  }
-  backoff_.Succeeded(address);
-  LogEvent("login \"" + account->name + "\" from " + address + " (ssh)");
-  return account;
+  passwords_->Run(
+      [name, password](AccountStore& store) { return store.Login(name, password); },
+      [this, name, address, done = std::move(done)](std::optional<Account> account) {
+        if (!account) {
+          backoff_.Failed(address, EventLoop::Now());
+          LogEvent("failed login as \"" + name + "\" from " + address + " (ssh)");
+        } else {
+          backoff_.Succeeded(address);
+          LogEvent("login \"" + account->name + "\" from " + address + " (ssh)");
+        }
+        done(std::move(account));
+      });
 }
 
 bool Server::RoomForLogin() const {
@@ -309,8 +314,10 @@ int Server::Run() {
         }
         auto link = std::make_unique<SshLink>(
             loop_, *ssh_host_key_, fd, std::move(address),
-            [this](const std::string& user, const std::string& password,
-                   const std::string& from) { return AuthenticateSsh(user, password, from); });
+            [this](const std::string& user, const std::string& password, const std::string& from,
+                   SshLink::Checked done) {
+              CheckSshPassword(user, password, from, std::move(done));
+            });
         AddSession(std::move(link), "ssh");
       });
     }

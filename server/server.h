@@ -1,6 +1,6 @@
 // The server: the listeners of the configuration, the sessions of the callers, the nodes and
 // the doors they run, the accounts and the back-off of failed logins, all on one event loop
-// (and the password hashes of the telnet logins on one worker thread beside it).
+// (and the password hashes of the logins on one worker thread beside it).
 // Signals come in through a signalfd: SIGCHLD reaps the doors, SIGTERM and SIGINT stop the
 // server (no new callers; every call hung up as a BBS hangs up; doors still running after a
 // few seconds killed), SIGHUP re-reads the configuration file.
@@ -65,8 +65,9 @@ class Server : public SessionHost {
   void Stop();
   void Reload();
   void WriteStatus();
-  std::optional<Account> AuthenticateSsh(const std::string& user, const std::string& password,
-                                         const std::string& address);
+  void CheckSshPassword(const std::string& user, const std::string& password,
+                        const std::string& address,
+                        std::function<void(std::optional<Account>)> done);
 
   ServerConfig config_;
   std::filesystem::path config_file_;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace server {
 namespace {
@@ -17,6 +19,16 @@ constexpr int kMostPasswordTries = 3;
 // exchange or the password gets no wait at all, so a crowd of silent ones never holds it up.
 constexpr int kFlushOnCloseMs = 200;
 constexpr char kHostKeyFile[] = "ssh_host_ed25519_key";
+
+// libssh marks this accessor as replaced by its password callback, but the callback must
+// answer before it returns; a message is the way to answer once the check is done.
+std::string MessagePassword(ssh_message message) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  const char* password = ssh_message_auth_password(message);
+#pragma GCC diagnostic pop
+  return password != nullptr ? password : "";
+}
 
 }  // namespace
 
@@ -46,8 +58,11 @@ SshHostKey::~SshHostKey() {
 }
 
 SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::string address,
-                 Authenticate authenticate)
-    : CallerLink(std::move(address)), loop_(loop), fd_(fd), authenticate_(std::move(authenticate)) {
+                 CheckPassword check_password)
+    : CallerLink(std::move(address)),
+      loop_(loop),
+      fd_(fd),
+      check_password_(std::move(check_password)) {
   // libssh gets a copy of its own and closes it when it sees the end; the loop watches this
   // one, whose number no other descriptor can take while the link lives.
   session_ = ssh_new();
@@ -59,11 +74,6 @@ SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::strin
     return;
   }
   ssh_set_blocking(session_, 0);
-  server_callbacks_.userdata = this;
-  server_callbacks_.auth_password_function = &SshLink::OnPassword;
-  server_callbacks_.channel_open_request_session_function = &SshLink::OnChannelOpen;
-  ssh_callbacks_init(&server_callbacks_);
-  ssh_set_server_callbacks(session_, &server_callbacks_);
   ssh_set_auth_methods(session_, SSH_AUTH_METHOD_PASSWORD);
   UpdateWatch();
 }
@@ -77,13 +87,15 @@ SshLink::~SshLink() {
     ssh_event_remove_session(event_, session_);
     ssh_event_free(event_);
   }
+  if (password_message_ != nullptr) ssh_message_free(password_message_);
   if (channel_ != nullptr) ssh_channel_free(channel_);
   if (session_ != nullptr) ssh_free(session_);  // closes the socket
 }
 
 void SshLink::UpdateWatch() {
   if (stage_ == Stage::kEnded) return;
-  short events = POLLIN;
+  // While a password is checked, the client's next requests wait in the socket.
+  short events = password_message_ == nullptr ? POLLIN : 0;
   if (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) events |= POLLOUT;
   loop_.Watch(fd_, events, [this](short) { Pump(); });
 }
@@ -109,6 +121,7 @@ void SshLink::Pump() {
     Ended();
     return;
   }
+  TakeLoginMessages();
   if (stage_ != Stage::kRunning) return;
   Flush();
   if (stage_ == Stage::kRunning) UpdateWatch();
@@ -175,15 +188,54 @@ void SshLink::Later(std::function<void()> step) {
   });
 }
 
-int SshLink::OnPassword(ssh_session, const char* user, const char* password, void* self) {
-  auto* link = static_cast<SshLink*>(self);
-  if (link->account_) return SSH_AUTH_SUCCESS;
-  link->account_ = link->authenticate_(user, password, link->address_);
-  if (link->account_) return SSH_AUTH_SUCCESS;
-  if (++link->failures_ >= kMostPasswordTries) {
-    link->Later([link] { link->Close(true); });
+// The login's requests in order: each password is checked before the next request is taken;
+// the rest get libssh's usual answers (the service is granted, other methods are refused).
+void SshLink::TakeLoginMessages() {
+  while (!account_ && password_message_ == nullptr && stage_ == Stage::kRunning) {
+    ssh_message message = ssh_message_get(session_);
+    if (message == nullptr) return;
+    if (ssh_message_type(message) != SSH_REQUEST_AUTH ||
+        ssh_message_subtype(message) != SSH_AUTH_METHOD_PASSWORD) {
+      ssh_message_reply_default(message);
+      ssh_message_free(message);
+      continue;
+    }
+    password_message_ = message;
+    const char* user = ssh_message_auth_user(message);
+    check_password_(user != nullptr ? user : "", MessagePassword(message), address_,
+                    [this, alive = std::weak_ptr<int>(alive_)](std::optional<Account> account) {
+                      if (!alive.expired()) PasswordChecked(std::move(account));
+                    });
   }
-  return SSH_AUTH_DENIED;
+}
+
+void SshLink::PasswordChecked(std::optional<Account> account) {
+  ssh_message message = std::exchange(password_message_, nullptr);
+  if (stage_ != Stage::kRunning) {  // closed meanwhile
+    ssh_message_free(message);
+    return;
+  }
+  if (account) {
+    account_ = std::move(account);
+    LoggedIn();
+    ssh_message_auth_reply_success(message, 0);
+  } else {
+    ssh_message_reply_default(message);
+  }
+  ssh_message_free(message);
+  if (!account_ && ++failures_ >= kMostPasswordTries) {
+    Close(true);
+    return;
+  }
+  Later([this] { Pump(); });  // the requests that waited
+}
+
+// From here on libssh hands the call's requests to the callbacks.
+void SshLink::LoggedIn() {
+  server_callbacks_.userdata = this;
+  server_callbacks_.channel_open_request_session_function = &SshLink::OnChannelOpen;
+  ssh_callbacks_init(&server_callbacks_);
+  ssh_set_server_callbacks(session_, &server_callbacks_);
 }
 
 ssh_channel SshLink::OnChannelOpen(ssh_session session, void* self) {

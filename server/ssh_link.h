@@ -4,6 +4,11 @@
 // event loop: whenever its socket is ready, libssh handles what came in and sends what
 // waits; the key exchange is driven the same way.
 //
+// Until the player is in, the session has no server callbacks, so libssh keeps each request
+// as a message for the link to answer: a password is answered once the check the link asked
+// for comes back (the server checks it on its password thread), and the link reads nothing
+// more from the client meanwhile. The callbacks of the call take over after the login.
+//
 // The host key is the data folder's "ssh_host_ed25519_key", made on first start (mode 0600);
 // SshHostKey owns it and the libssh bind object that every connection is accepted through.
 #pragma once
@@ -38,13 +43,14 @@ class SshHostKey {
 
 class SshLink : public CallerLink {
  public:
-  // The account of a name and password, when they match (and the address may try).
-  using Authenticate =
-      std::function<std::optional<Account>(const std::string& user, const std::string& password,
-                                            const std::string& address)>;
+  // Checks a name and password from an address and calls `done` with the account, when they
+  // match and the address may try, at once or later from the loop.
+  using Checked = std::function<void(std::optional<Account>)>;
+  using CheckPassword = std::function<void(const std::string& user, const std::string& password,
+                                           const std::string& address, Checked done)>;
 
   SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::string address,
-          Authenticate authenticate);
+          CheckPassword check_password);
   ~SshLink() override;
 
   void Send(std::string_view bytes) override;
@@ -60,8 +66,10 @@ class SshLink : public CallerLink {
   void Ended();
   // Runs `step` from the loop once the libssh callback has returned, unless the link is gone.
   void Later(std::function<void()> step);
+  void TakeLoginMessages();
+  void PasswordChecked(std::optional<Account> account);
+  void LoggedIn();
 
-  static int OnPassword(ssh_session, const char* user, const char* password, void* self);
   static ssh_channel OnChannelOpen(ssh_session, void* self);
   static int OnData(ssh_session, ssh_channel, void* data, uint32_t length, int is_stderr,
                     void* self);
@@ -72,7 +80,7 @@ class SshLink : public CallerLink {
 
   EventLoop& loop_;
   int fd_;
-  Authenticate authenticate_;
+  CheckPassword check_password_;
   ssh_session session_ = nullptr;
   ssh_event event_ = nullptr;
   ssh_channel channel_ = nullptr;
@@ -80,6 +88,7 @@ class SshLink : public CallerLink {
   ssh_channel_callbacks_struct channel_callbacks_{};
   Stage stage_ = Stage::kKeyExchange;
   std::optional<Account> account_;
+  ssh_message password_message_ = nullptr;  // the request whose check is under way
   int failures_ = 0;
   bool shell_started_ = false;
   bool paused_ = false;
