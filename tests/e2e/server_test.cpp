@@ -2,7 +2,8 @@
 // it, and real clients in front (Debian's telnet on a terminal, the tests' own telnet client
 // for the rest). A new player registers and plays, a returning one logs in, two play at once
 // on two nodes, a full server turns the next away, a hang-up ends the door and frees the
-// node, SIGTERM ends every call, and a hostile crowd at the login leaves the others served.
+// node, SIGTERM ends every call, and a hostile crowd at the login (or at the SSH passwords)
+// leaves the others served.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,11 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/accounts.h"
@@ -244,6 +248,74 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
   EXPECT_EQ(client->screen().music().size(), 1u);
   client->HangUp();
   EXPECT_TRUE(server.WaitForLog("call end node 1 \"Sal Shooter\"", 15)) << server.log();
+}
+
+// Strangers at the SSH port keep failing their passwords, twelve addresses at once with three
+// tries each (OpenSSH's client with an askpass helper that always answers wrong), while a
+// player on a UTF-8 terminal is in a call, which the server relays through the door's
+// terminal. Every key the player types meanwhile is echoed promptly: the 36 Argon2id checks
+// (about 0.1 s each) are not done on the loop that carries the call.
+TEST(Server, SshPasswordChecksLeaveARunningCallsEchoesPrompt) {
+  if (access("/usr/bin/ssh", X_OK) != 0) GTEST_SKIP() << "no ssh";
+  constexpr int kStrangers = 12;
+  constexpr int kTries = 3;
+  ServerProcess server("ssh = 127.0.0.1:0");
+  auto player = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player", false));
+  for (const auto& [typed, then] : std::vector<std::pair<std::string, std::string>>{
+           {"n", "instructions?"}, {"n", "New Player?"}, {"y", "height"},
+           {"6'2''\r", "age?"}, {"30", "sex?"}, {"m", "Tough Guy? "}}) {
+    player->Type(typed);
+    ASSERT_TRUE(player->WaitFor(then, 30)) << player->screen().Dump();
+  }
+
+  const std::filesystem::path askpass = server.folder() / "wrong-password";
+  {
+    std::ofstream script(askpass);
+    script << "#!/bin/sh\necho not-the-password\n";
+  }
+  std::filesystem::permissions(askpass, std::filesystem::perms::owner_all);
+  std::vector<std::unique_ptr<support::PtyCall>> strangers;
+  for (int i = 0; i < kStrangers; ++i) {
+    support::PtyOptions options;
+    options.binary = "/usr/bin/ssh";
+    options.args = {"-T", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
+                    "-o", "LogLevel=ERROR", "-o", "PreferredAuthentications=password",
+                    "-o", "NumberOfPasswordPrompts=" + std::to_string(kTries),
+                    "-b", "127.0.0." + std::to_string(20 + i),
+                    "-p", std::to_string(server.Port("ssh")), "-l", "Calm Player", "127.0.0.1"};
+    options.env = {"SSH_ASKPASS=" + askpass.string(), "SSH_ASKPASS_REQUIRE=force"};
+    strangers.push_back(std::make_unique<support::PtyCall>(server.folder(), options));
+  }
+
+  const auto failures = [&] {
+    const std::string& log = server.log();
+    int count = 0;
+    const std::string failed = "failed login as \"Calm Player\"";
+    for (auto at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const std::string letters = "abcdefghij";
+  double slowest = 0;
+  int keys = 0;
+  while (failures() < kStrangers * kTries && keys < 1000) {
+    const std::string key(1, letters[static_cast<std::size_t>(keys) % letters.size()]);
+    player->Type(key);
+    ASSERT_TRUE(player->WaitFor(key, 10)) << player->screen().Dump();
+    slowest = std::max(slowest, player->last_elapsed());
+    ++keys;
+    player->Drain(0.02);
+  }
+  EXPECT_EQ(failures(), kStrangers * kTries) << server.log();
+  EXPECT_EQ(server.log().find("not-the-password"), std::string::npos);
+  for (auto& stranger : strangers) EXPECT_EQ(stranger->WaitExit(30), 255);
+  std::printf("%d keys typed during the checks, the slowest echo %.3f s\n", keys, slowest);
+  EXPECT_GT(keys, 10);
+  // A check on the loop holds an echo for a whole hash or more; a loop that never waits on
+  // one answers in a few milliseconds, and this bound leaves room for a busy machine.
+  EXPECT_LT(slowest, 0.5) << keys << " keys typed";
 }
 
 // A TCP connection to `port` from the loopback address `from` (127.0.0.x).
