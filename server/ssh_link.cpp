@@ -159,7 +159,9 @@ void SshLink::Flush() {
 void SshLink::Close(bool now) {
   if (stage_ == Stage::kEnded) return;
   closing_ = true;
-  if (!now && !outgoing_.empty() && stage_ == Stage::kRunning) return;  // Flush() comes back
+  // Flush() comes back once the call's last screen has left; before the call there is no
+  // screen to send it to.
+  if (!now && !outgoing_.empty() && stage_ == Stage::kRunning && channel_ != nullptr) return;
   if (channel_ != nullptr && ssh_channel_is_open(channel_)) {
     ssh_channel_request_send_exit_status(channel_, 0);
     ssh_channel_send_eof(channel_);

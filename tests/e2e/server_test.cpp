@@ -250,6 +250,27 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
   EXPECT_TRUE(server.WaitForLog("call end node 1 \"Sal Shooter\"", 15)) << server.log();
 }
 
+// OpenSSH's client from the loopback address `from` as "Calm Player", with the password the
+// shell command `answer` prints (an askpass helper), asked for at most `tries` times.
+std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server,
+                                                     const std::string& from,
+                                                     const std::string& answer, int tries) {
+  const std::filesystem::path askpass = server.folder() / ("askpass-" + from);
+  {
+    std::ofstream script(askpass);
+    script << "#!/bin/sh\n" << answer << "\n";
+  }
+  std::filesystem::permissions(askpass, std::filesystem::perms::owner_all);
+  support::PtyOptions options;
+  options.binary = "/usr/bin/ssh";
+  options.args = {"-T", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
+                  "-o", "LogLevel=ERROR", "-o", "PreferredAuthentications=password",
+                  "-o", "NumberOfPasswordPrompts=" + std::to_string(tries), "-b", from,
+                  "-p", std::to_string(server.Port("ssh")), "-l", "Calm Player", "127.0.0.1"};
+  options.env = {"SSH_ASKPASS=" + askpass.string(), "SSH_ASKPASS_REQUIRE=force"};
+  return std::make_unique<support::PtyCall>(server.folder(), options);
+}
+
 // Strangers at the SSH port keep failing their passwords, twelve addresses at once with three
 // tries each (OpenSSH's client with an askpass helper that always answers wrong), while a
 // player on a UTF-8 terminal is in a call, which the server relays through the door's
@@ -269,23 +290,10 @@ TEST(Server, SshPasswordChecksLeaveARunningCallsEchoesPrompt) {
     ASSERT_TRUE(player->WaitFor(then, 30)) << player->screen().Dump();
   }
 
-  const std::filesystem::path askpass = server.folder() / "wrong-password";
-  {
-    std::ofstream script(askpass);
-    script << "#!/bin/sh\necho not-the-password\n";
-  }
-  std::filesystem::permissions(askpass, std::filesystem::perms::owner_all);
   std::vector<std::unique_ptr<support::PtyCall>> strangers;
   for (int i = 0; i < kStrangers; ++i) {
-    support::PtyOptions options;
-    options.binary = "/usr/bin/ssh";
-    options.args = {"-T", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
-                    "-o", "LogLevel=ERROR", "-o", "PreferredAuthentications=password",
-                    "-o", "NumberOfPasswordPrompts=" + std::to_string(kTries),
-                    "-b", "127.0.0." + std::to_string(20 + i),
-                    "-p", std::to_string(server.Port("ssh")), "-l", "Calm Player", "127.0.0.1"};
-    options.env = {"SSH_ASKPASS=" + askpass.string(), "SSH_ASKPASS_REQUIRE=force"};
-    strangers.push_back(std::make_unique<support::PtyCall>(server.folder(), options));
+    strangers.push_back(SshAskingPasswords(server, "127.0.0." + std::to_string(20 + i),
+                                           "echo not-the-password", kTries));
   }
 
   const auto failures = [&] {
@@ -407,7 +415,8 @@ void SendAll(int fd, std::string_view bytes) {
 }
 
 // A hostile crowd at the login: fifty connections left silent (and ten at the SSH port that
-// never start the key exchange), a 1 MB name, binary bytes, a flood of telnet negotiations
+// never start the key exchange, and an SSH client slower with its password than the time
+// limit), a 1 MB name, binary bytes, a flood of telnet negotiations
 // from a client that never reads. A player registers and plays
 // meanwhile; the server's memory stays flat, the silent ones are dropped at the login's time
 // limit, and nothing of the crowd is stored. The crowd calls from 127.0.0.2: its failed
@@ -435,6 +444,8 @@ TEST(Server, AHostileCrowdAtTheLoginLeavesOthersServedAndNothingStored) {
     negotiations += i % 2 == 0 ? "\xFF\xFD\x18"s : "\xFF\xFB\x1F"s;  // DO TTYPE, WILL NAWS
   }
   SendAll(flood, negotiations);
+  // Past the key exchange, its password comes only after the login's time limit.
+  auto slow_ssh = SshAskingPasswords(server, "127.0.0.2", "sleep 8; echo too-late", 3);
 
   auto player = Telnet(server);
   ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player"));
@@ -458,6 +469,8 @@ TEST(Server, AHostileCrowdAtTheLoginLeavesOthersServedAndNothingStored) {
     close(fd);
   }
   for (int fd : {long_name, binary, flood}) close(fd);
+  EXPECT_EQ(slow_ssh->WaitExit(15), 255);
+  EXPECT_EQ(server.log().find(" (ssh)"), std::string::npos) << "a password checked after the limit";
   EXPECT_EQ(CountAccounts(server.data_folder() / "accounts.db"), 1);
 }
 
