@@ -11,6 +11,8 @@
 
 #include "call_scripts.h"
 #include "pty_node.h"
+#include "support/play_folder.h"
+#include "support/pty_call.h"
 
 namespace bench {
 
@@ -40,6 +42,18 @@ std::vector<double> EchoTimes(Caller& caller, int keys) {
     times.push_back(Now() - start);
   }
   return times;
+}
+
+// The median echo of the door reached directly on a pty, in a play folder of its own: the
+// figure the server's ways in are measured against in the same run.
+inline double DirectEchoMedian(int keys) {
+  support::PlayFolder folder;
+  folder.WriteCall();
+  folder.CopyHelpFile();
+  support::PtyOptions direct_options;
+  direct_options.args = {support::kConfigName};
+  support::PtyCall direct(folder.path(), direct_options);
+  return Median(EchoTimes(direct, keys));
 }
 
 }  // namespace bench

@@ -48,13 +48,7 @@ std::string Ratio(double through, double direct) {
 }  // namespace
 
 void ServerKeyToEcho(Table& table, int keys) {
-  support::PlayFolder folder;
-  folder.WriteCall();
-  folder.CopyHelpFile();
-  support::PtyOptions direct_options;
-  direct_options.args = {support::kConfigName};
-  support::PtyCall direct(folder.path(), direct_options);
-  const double on_pty = Median(EchoTimes(direct, keys));
+  const double on_pty = DirectEchoMedian(keys);
 
   support::ServerProcess server("ssh = 127.0.0.1:0");
   support::LineCaller telnet(server.Connect("telnet"), support::LineCaller::Protocol::kTelnet);

@@ -52,13 +52,7 @@ double ServerCpu(const support::ServerProcess& server) {
 }  // namespace
 
 void WebKeyToEcho(Table& table, int keys) {
-  support::PlayFolder folder;
-  folder.WriteCall();
-  folder.CopyHelpFile();
-  support::PtyOptions direct_options;
-  direct_options.args = {support::kConfigName};
-  support::PtyCall direct(folder.path(), direct_options);
-  const double on_pty = Median(EchoTimes(direct, keys));
+  const double on_pty = DirectEchoMedian(keys);
 
   support::ServerProcess server("web = 127.0.0.1:0");
   auto caller = RegisteredPlayer(server, "Echo Bench");
