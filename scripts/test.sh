@@ -6,7 +6,9 @@
 # Most end-to-end tests wait on the real program's pauses rather than work, so ctest runs four
 # tests a processor, and the next stage's build runs at the lowest priority beside the tests.
 # Each stage prints how long it took. BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target
-# (default 30); a crash it finds fails the script and leaves the input in build-fuzz/work/.
+# (default: 30 s, less on a machine with fewer cores than targets, so that the stage takes about
+# a minute and a half; never under 10 s); a crash it finds fails the script and leaves the input
+# in build-fuzz/work/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -87,6 +89,13 @@ if compgen -G "$reports.*" >/dev/null; then
 fi
 finish_build build-fuzz
 
+if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
+  targets=$(wc -l <build-fuzz/fuzz/targets.txt)
+  rounds=$(((targets + jobs - 1) / jobs))
+  fuzz_seconds=$((90 / rounds))
+  [ "$fuzz_seconds" -le 30 ] || fuzz_seconds=30
+  [ "$fuzz_seconds" -ge 10 ] || fuzz_seconds=10
+fi
 stage "fuzzing, $fuzz_seconds s a target, $jobs at once"
 # One target: its own corpus folder first (new inputs go there), the kept seeds second; an
 # input that runs longer than 10 s counts as a hang.
