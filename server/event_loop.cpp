@@ -1,6 +1,8 @@
 // The poll loop.
 #include "server/event_loop.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -15,6 +17,13 @@ void EventLoop::SetEvents(int fd, short events) {
 }
 
 void EventLoop::Unwatch(int fd) { watched_.erase(fd); }
+
+void EventLoop::Close(int& fd) {
+  if (fd < 0) return;
+  Unwatch(fd);
+  close(fd);
+  fd = -1;
+}
 
 EventLoop::TimerId EventLoop::After(double seconds, std::function<void()> callback) {
   const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(

@@ -24,6 +24,8 @@ class EventLoop {
   void Watch(int fd, short events, FdHandler handler);
   void SetEvents(int fd, short events);
   void Unwatch(int fd);
+  // Stops watching `fd`, closes it and sets it to -1; nothing when it is already -1.
+  void Close(int& fd);
   TimerId After(double seconds, std::function<void()> callback);
   void Cancel(TimerId id);
 

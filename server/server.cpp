@@ -221,10 +221,7 @@ void Server::Stop() {
   if (stopping_) return;
   stopping_ = true;
   LogEvent("stopping: " + std::to_string(calls_.size()) + " calls to end");
-  for (int fd : listeners_) {
-    loop_.Unwatch(fd);
-    close(fd);
-  }
+  for (int& fd : listeners_) loop_.Close(fd);
   listeners_.clear();
   std::vector<Session*> all;
   for (auto& [session, owned] : sessions_) all.push_back(session);

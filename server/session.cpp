@@ -230,10 +230,7 @@ void Session::CloseDoorTerminal() {
     close(door_.pty_slave);
     door_.pty_slave = -1;
   }
-  if (door_.pty_master < 0) return;
-  host_.loop().Unwatch(door_.pty_master);
-  close(door_.pty_master);
-  door_.pty_master = -1;
+  host_.loop().Close(door_.pty_master);
 }
 
 void Session::CallerGone() {

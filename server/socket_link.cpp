@@ -24,10 +24,7 @@ SocketLink::SocketLink(EventLoop& loop, int fd, std::string address)
 }
 
 SocketLink::~SocketLink() {
-  if (fd_ >= 0) {
-    loop_.Unwatch(fd_);
-    close(fd_);
-  }
+  loop_.Close(fd_);
 }
 
 void SocketLink::UpdateWatch() {
@@ -128,11 +125,7 @@ int SocketLink::Release() {
 void SocketLink::Ended() {
   if (ended_) return;
   ended_ = true;
-  if (fd_ >= 0) {
-    loop_.Unwatch(fd_);
-    close(fd_);
-    fd_ = -1;
-  }
+  loop_.Close(fd_);
   outgoing_.clear();
   if (on_closed) on_closed();
 }

@@ -79,10 +79,7 @@ SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::strin
 }
 
 SshLink::~SshLink() {
-  if (fd_ >= 0) {
-    loop_.Unwatch(fd_);
-    close(fd_);
-  }
+  loop_.Close(fd_);
   if (event_ != nullptr) {
     ssh_event_remove_session(event_, session_);
     ssh_event_free(event_);
@@ -175,11 +172,7 @@ void SshLink::Close(bool now) {
 void SshLink::Ended() {
   if (stage_ == Stage::kEnded && fd_ < 0) return;
   stage_ = Stage::kEnded;
-  if (fd_ >= 0) {
-    loop_.Unwatch(fd_);
-    close(fd_);
-    fd_ = -1;
-  }
+  loop_.Close(fd_);
   outgoing_.clear();
   if (on_closed) on_closed();
 }
