@@ -44,9 +44,9 @@ void EraseOne() {
 
 enum class Step { kGoOn, kEndOfAnswer, kReturn };
 
-// One accepted character: echo, keep, then the word wrap and the length check.
+// One accepted character (its key time already noted): echo, keep, then the word wrap and
+// the length check.
 Step Accept(char character, int echo_colour, int max_length) {
-  state.last_key_time = SecondsNow();
   if (max_length <= 0 && state.input_text.size() >= kUnlimitedAnswerBound) return Step::kGoOn;
   Print(std::string_view(&character, 1), echo_colour, 0, 0, 0, 0, 0, 0, 0, 0);
   state.input_text += character;
@@ -73,15 +73,17 @@ Step Accept(char character, int echo_colour, int max_length) {
   return Step::kGoOn;
 }
 
-Step CallerByte(std::uint8_t byte, int max_length) {
+// `now` is the kit's clock (SecondsNow()) as the byte is taken.
+Step CallerByte(std::uint8_t byte, int max_length, float now) {
   // Most of today's terminals send DEL for their backspace key.
   if (byte == 8 || byte == 127) {
     EraseOne();
     return Step::kGoOn;
   }
   if (byte == 13) return Step::kEndOfAnswer;
-  if (byte >= 31 && byte < 127) return Accept(static_cast<char>(byte), kCallerEcho, max_length);
-  return Step::kGoOn;
+  if (byte < 31 || byte >= 127) return Step::kGoOn;
+  state.last_key_time = now;
+  return Accept(static_cast<char>(byte), kCallerEcho, max_length);
 }
 
 Step SysopKey(const platform::PcKey& key, int max_length) {
@@ -128,6 +130,35 @@ Step SysopKey(const platform::PcKey& key, int max_length) {
   return Step::kGoOn;
 }
 
+// Nothing the wait looks at has moved since it looked at `epoch`: the epoch is the same (no
+// bytes read, key, timer or carrier news, and the kit's clock moves only with it), no trap is
+// due and no sysop key waits.
+bool Settled(std::uint64_t epoch) {
+  return kit.io.waiter->Epoch() == epoch && kit.pending.empty() && kit.local_keys.empty();
+}
+
+// The caller's bytes that wait in the line, from the first. The wait's checks (check point,
+// carrier, silence, time limit) give the same answer until the epoch moves, so the bytes of
+// one read are taken together while it stands still: a flood costs one round of checks a
+// read, not one a byte. `checked` is the epoch of the wait's last checks, `time_up` the time
+// limit's answer now.
+Step CallerBytes(std::uint64_t checked, int max_length, bool time_up) {
+  platform::Line& line = *kit.io.line;
+  // The clock stands still with the epoch, so it is read once for the bytes of this round.
+  const double now = KitSeconds();
+  const float key_time = SecondsNow();
+  for (;;) {
+    std::uint8_t byte = line.ReadByte();
+    Step step = Step::kGoOn;
+    if (!kit.caller_escapes.Drops(byte, now)) step = CallerByte(byte, max_length, key_time);
+    // A read for the next bytes moves the epoch: they wait for the next round of checks.
+    if (step != Step::kGoOn || time_up || !line.IsOpen() || !line.ByteWaiting() ||
+        !Settled(checked)) {
+      return step;
+    }
+  }
+}
+
 // The earliest moment something can happen while nothing is typed.
 double NextDeadline(double start, int time_limit) {
   double now = KitSeconds();
@@ -156,12 +187,13 @@ void GetInput(int max_length, int time_limit) {
     CheckPoint();
     if (Remote() && kit.io.line->CarrierLost()) CarrierLost();
     CheckInactivity(state.last_key_time);
+    const std::uint64_t checked = kit.io.waiter->Epoch();
     bool busy = false;
     Step step = Step::kGoOn;
     if (Remote() && kit.io.line->IsOpen() && kit.io.line->ByteWaiting()) {
       busy = true;
-      std::uint8_t byte = kit.io.line->ReadByte();
-      if (!kit.caller_escapes.Drops(byte, KitSeconds())) step = CallerByte(byte, max_length);
+      const bool time_up = time_limit != 0 && KitSeconds() - start > std::abs(time_limit);
+      step = CallerBytes(checked, max_length, time_up);
     }
     if (step == Step::kGoOn) {
       CheckPoint();

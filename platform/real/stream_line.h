@@ -51,10 +51,10 @@ class StreamLine : public Line {
   void Open() override;
   void Close() override;
   void CloseForRefresh() override;
-  bool IsOpen() const override { return open_; }
+  bool IsOpen() const final { return open_; }
   void Purge() override;
-  bool ByteWaiting() override;
-  std::uint8_t ReadByte() override;
+  bool ByteWaiting() final;
+  std::uint8_t ReadByte() final;
   void Send(std::string_view bytes) override;
   bool CarrierLost() override;
 

@@ -59,6 +59,32 @@ TEST(CallerKeysCall, KeysPressedBeforeEveryAnswerAreNeitherEchoedNorStored) {
   EXPECT_EQ(roster.records[0].weight, 210);
 }
 
+// Every answer of a new player's call, with a terminal's keys before each, typed in one
+// write at the first question: each answer ends at its ENTER or its length and leaves the
+// rest for the next question, so the call goes just as if each had been typed at its prompt.
+TEST(CallerKeysCall, AWholeCallTypedAheadInOneWriteGivesEveryAnswerItsOwn) {
+  PlayFolder folder;
+  folder.WriteCall();
+  folder.CopyHelpFile();
+  std::string typed, answers;
+  for (const support::Step& step : support::NewPlayerRoad(0, "n", "n")) {
+    typed += support::AllTerminalKeys() + step.type;
+    for (char c : step.type) {
+      if (c != '\r') answers += c;
+    }
+  }
+  std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
+  ASSERT_TRUE(call->WaitFor(support::prompt::kMusic, 10)) << call->screen().Dump();
+  call->Type(typed);
+  EXPECT_EQ(call->WaitExit(60), door::kExitNormal) << call->screen().Dump();
+  EXPECT_EQ(Echoed(call->received()), answers);
+  const support::RosterFile roster = support::ReadRoster(folder.path());
+  ASSERT_EQ(roster.records.size(), 1u);
+  EXPECT_EQ(roster.records[0].height.Text(), "6'2''     ");
+  EXPECT_EQ(roster.records[0].age.Text(), "30");
+  EXPECT_EQ(roster.records[0].nickname.Text().substr(0, 8), "CRUSHER ");
+}
+
 TEST(CallerKeysCall, ACursorReportAfterTheQueryTimeIsNoAnswer) {
   PlayFolder folder;
   folder.WriteCall();
