@@ -60,8 +60,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_WERROR=ON >/dev
 cmake --build build -j"$jobs"
 
 stage "tests, a whole call under valgrind, the sanitizer build beside them"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRAWLTON_SANITIZE=ON -DBRAWLTON_WERROR=ON \
-  >/dev/null
+# clang builds the sanitized tree in two thirds of g++'s time, and warns of other things.
+cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+  -DBRAWLTON_SANITIZE=ON -DBRAWLTON_WERROR=ON >/dev/null
 build_beside build-asan
 BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$test_jobs" --output-on-failure --timeout 300
 finish_build build-asan

@@ -36,7 +36,9 @@ using support::DoorSys;
 using support::PlayFolder;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kWaitSeconds = 5;
+// Every wait of these tests ends as soon as its screen stands; the bound is for a loaded machine
+// that runs sanitized doors beside a build.
+constexpr double kWaitSeconds = 20;
 
 // Asks `ready` again every few milliseconds until it holds or `seconds` have passed.
 bool PollUntil(const std::function<bool()>& ready, double seconds = kWaitSeconds) {
@@ -418,7 +420,7 @@ TEST(SysopConsoleOnAPty, RemoteCallShowsTheStatusRowsOnTheNamedConsoleOnly) {
   support::PtyCall call(folder.path(), support::PtyOptions{.args = {"brawlton.cfg"}});
   unsetenv("BRAWLTON_CONSOLE");
 
-  ASSERT_TRUE(call.WaitFor(kMusicQuestion)) << call.screen().Dump();
+  ASSERT_TRUE(call.WaitFor(kMusicQuestion, kWaitSeconds)) << call.screen().Dump();
   ASSERT_TRUE(console.WaitFor([](const CallerScreen& s) {
     return s.Contains(kMusicQuestion) && s.Text(25, 60, 9) == "HOME=Help";
   })) << console.screen.Dump();
@@ -433,7 +435,7 @@ TEST(SysopConsoleOnAPty, RemoteCallShowsTheStatusRowsOnTheNamedConsoleOnly) {
   ASSERT_TRUE(console.WaitFor([](const CallerScreen& s) { return s.Text(25, 71, 3) != " 60"; }))
       << console.screen.Dump();
   console.Type("\x1b[19~");
-  ASSERT_TRUE(call.WaitFor("Thank you for using Brawlton")) << call.screen().Dump();
+  ASSERT_TRUE(call.WaitFor("Thank you for using Brawlton", kWaitSeconds)) << call.screen().Dump();
   console.Drain();
   EXPECT_EQ(call.WaitExit(), 0);
   console.Drain();

@@ -351,7 +351,7 @@ TEST(PlayFolder, DoorSysLinesStandWhereTheReaderLooksForThem) {
 // question twice, and ends when the caller hangs up.
 int TinyDoor(std::string& ansi_reply, bool& typed_ahead, std::string& names) {
   platform::Platform& io = door::kit.io;
-  auto read_line = [&io] {
+  auto read_line = [&] {
     std::string line;
     for (;;) {
       io.waiter->WaitForInput(180);
