@@ -39,6 +39,9 @@ void SysopChat() {
   state.time_adjust = ClampI16(state.time_adjust - static_cast<long long>(minutes));
   UpdateStatus();
   state.chat_active = 0;
+  // The answer the chat broke into goes on from what the caller types from here, below the
+  // chat; neither the chat's last line nor the Escape that ended it is part of it.
+  state.input_text.clear();
 }
 
 }  // namespace door

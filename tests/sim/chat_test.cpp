@@ -118,6 +118,20 @@ TEST(SysopChat, F10DuringTheChatDoesNothingThenOrAfterwards) {
   EXPECT_EQ(TimesSent(call.sim.line.sent(), "Sysop CHAT active at"), 1);
 }
 
+TEST(SysopChat, TheAnswerItBrokeIntoHoldsOnlyWhatIsTypedAfterIt) {
+  SimCall call;
+  call.folder.WriteCall();
+  call.AtTime(2, "Cru").SysopKeyAt(3, kF10).AtTime(4, "hello\r");
+  call.SysopKeyAt(5, kEscape).AtTime(7, "sher\r");
+  std::string answer;
+  EXPECT_EQ(call.Run(Door([&] {
+              door::GetInput(0, 0);
+              answer = door::state.input_text;
+            })),
+            door::kExitNormal);
+  EXPECT_EQ(answer, "sher");
+}
+
 TEST(SysopChat, ACallStartedWithTheDisplayOffTakesF10AgainAfterAChat) {
   SimCall call;
   DoorSys door_sys;
