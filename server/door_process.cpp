@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_lock.h"
+#include "platform/real/pty_master.h"
 
 extern char** environ;
 
@@ -116,13 +117,9 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
 
   std::string slave_name;
   if (socket < 0) {
-    process.pty_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (process.pty_master < 0 || grantpt(process.pty_master) != 0 ||
-        unlockpt(process.pty_master) != 0 || ptsname(process.pty_master) == nullptr) {
-      if (process.pty_master >= 0) close(process.pty_master);
-      throw std::runtime_error("no pseudo-terminal: " + std::string(std::strerror(errno)));
-    }
-    slave_name = ptsname(process.pty_master);
+    platform::real::PtyMaster pty = platform::real::OpenPtyMaster();
+    process.pty_master = pty.master;
+    slave_name = pty.slave_name;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = 80;

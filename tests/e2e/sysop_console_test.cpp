@@ -26,7 +26,7 @@
 #include "support/caller_screen.h"
 #include "support/play_folder.h"
 #include "support/pty_call.h"
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 #include "unit/dropfile_fixture.h"
 
 namespace {
@@ -362,7 +362,7 @@ TEST(SysopConsoleInTmux, ASmallTerminalIsToldOnceAndTheCallStillRuns) {
 class ConsolePty {
  public:
   ConsolePty() {
-    support::PtyMaster opened = support::OpenPtyMaster();
+    platform::real::PtyMaster opened = platform::real::OpenPtyMaster();
     master_ = opened.master;
     slave_name_ = opened.slave_name;
     const char* name = slave_name_.c_str();

@@ -18,7 +18,7 @@
 
 #include "support/play_folder.h"
 #include "support/pty_call.h"
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 #include "support/socket_call.h"
 
 namespace support {
@@ -169,7 +169,7 @@ long long BytesWritten(pid_t pid) {
 }
 
 ConsolePty::ConsolePty() {
-  PtyMaster opened = OpenPtyMaster();
+  platform::real::PtyMaster opened = platform::real::OpenPtyMaster();
   master_ = opened.master;
   slave_name_ = opened.slave_name;
   slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

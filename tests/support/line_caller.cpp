@@ -19,7 +19,7 @@
 #include <cstddef>  // libtelnet.h uses size_t without including it
 #include <stdexcept>
 
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 
 namespace support {
 namespace {
@@ -174,7 +174,7 @@ int LoopbackListener::Accept(double timeout_seconds) {
 
 PtyPort OpenPtyPort() {
   PtyPort port;
-  PtyMaster opened = OpenPtyMaster();
+  platform::real::PtyMaster opened = platform::real::OpenPtyMaster();
   port.master = opened.master;
   port.device = opened.slave_name;
   return port;

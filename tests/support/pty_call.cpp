@@ -13,7 +13,7 @@
 
 #include <stdexcept>
 
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 
 namespace support {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 
 CallerPty OpenCallerPty(bool cooked, int rows, int cols) {
   CallerPty pty;
-  PtyMaster opened = OpenPtyMaster();
+  platform::real::PtyMaster opened = platform::real::OpenPtyMaster();
   pty.master = opened.master;
   pty.slave_name = opened.slave_name;
   // The terminal as the BBS hands it over, set before the child can look at it.

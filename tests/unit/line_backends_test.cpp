@@ -14,7 +14,7 @@
 
 #include "platform/real/stream_line.h"
 #include "platform/real/telnet_line.h"
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ TEST(TelnetLine, ThePeersHangUpIsCarrierLoss) {
 // A serial port played by a pseudo-terminal: the slave side is the door's device.
 struct PtyPort {
   PtyPort() {
-    support::PtyMaster opened = support::OpenPtyMaster();
+    platform::real::PtyMaster opened = platform::real::OpenPtyMaster();
     master = opened.master;
     device = open(opened.slave_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     EXPECT_GE(device, 0);

@@ -10,7 +10,7 @@
 
 #include "platform/real/real_clock.h"
 #include "platform/real/terminal_keyboard.h"
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using platform::real::TerminalKeyboard;
 using platform::real::WakeUps;
 
 TEST(TerminalKeyboard, AKeyDecodedOutsideAWaitIsNewsOnlyOnce) {
-  support::PtyMaster pty = support::OpenPtyMaster();
+  platform::real::PtyMaster pty = platform::real::OpenPtyMaster();
   const int slave = open(pty.slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
   {

@@ -1,5 +1,5 @@
 // Opening a pseudo-terminal's master and naming its slave, safely from any thread.
-#include "support/pty_master.h"
+#include "platform/real/pty_master.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace support {
+namespace platform::real {
 
 PtyMaster OpenPtyMaster() {
   PtyMaster pty;
@@ -26,4 +26,4 @@ PtyMaster OpenPtyMaster() {
   return pty;
 }
 
-}  // namespace support
+}  // namespace platform::real
