@@ -29,6 +29,7 @@ class SocketLink : public CallerLink {
   void Ended();
   // Everything sent has gone out; tells the session (`on_drained`).
   virtual void Drained();
+  EventLoop& loop() const { return loop_; }
 
  private:
   void OnReady(short revents);

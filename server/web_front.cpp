@@ -104,7 +104,7 @@ void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
   std::unique_ptr<WebLink> owned = std::move(found->second.link);
   server_.loop().Cancel(found->second.timer);
   waiting_.erase(found);
-  owned->AcceptWebSocket(request);
+  owned->AcceptWebSocket(request, server_.config().web_ping_seconds);
   server_.AddSession(std::move(owned), "web").StartLogin();
 }
 

@@ -47,6 +47,7 @@ WebLink::WebLink(EventLoop& loop, int fd, std::string address, RequestHandler on
 }
 
 WebLink::~WebLink() {
+  if (ping_timer_ != 0) loop().Cancel(ping_timer_);
   if (websocket_ != nullptr) wslay_event_context_free(websocket_);
 }
 
@@ -101,7 +102,7 @@ void WebLink::Answer(const HttpAnswer& answer) {
   SocketLink::Close(false);
 }
 
-void WebLink::AcceptWebSocket(const HttpRequest& request) {
+void WebLink::AcceptWebSocket(const HttpRequest& request, int ping_seconds) {
   http::response<http::empty_body> response{http::status::switching_protocols, 11};
   response.set(http::field::upgrade, "websocket");
   response.set(http::field::connection, "Upgrade");
@@ -119,6 +120,24 @@ void WebLink::AcceptWebSocket(const HttpRequest& request) {
     return;
   }
   wslay_event_config_set_max_recv_msg_length(websocket_, kMostMessage);
+  ping_seconds_ = ping_seconds;
+  ArmPing();
+}
+
+void WebLink::ArmPing() {
+  if (ping_seconds_ > 0) ping_timer_ = loop().After(ping_seconds_, [this] { KeepAlive(); });
+}
+
+// Proxies close a WebSocket that is quiet for a minute or so, and a caller who reads a screen
+// or thinks over a question is quiet for longer: a ping at every tick (the page's browser
+// answers it) keeps the way open, whatever went out between two ticks.
+void WebLink::KeepAlive() {
+  ping_timer_ = 0;
+  if (websocket_ == nullptr || wslay_event_get_close_sent(websocket_)) return;
+  const wslay_event_msg ping{WSLAY_PING, nullptr, 0};
+  wslay_event_queue_msg(websocket_, &ping);
+  Pump();
+  ArmPing();
 }
 
 ssize_t WebLink::RecvCallback(wslay_event_context_ptr context, std::uint8_t* buffer,
@@ -198,6 +217,10 @@ void WebLink::Drained() {
 
 // A close asked for from a message's handler waits until what that handler sent is out.
 void WebLink::Close(bool now) {
+  if (ping_timer_ != 0) {
+    loop().Cancel(ping_timer_);
+    ping_timer_ = 0;
+  }
   if (websocket_ != nullptr && !now) {
     if (!wslay_event_get_close_sent(websocket_)) {
       wslay_event_queue_close(websocket_, WSLAY_CODE_NORMAL_CLOSURE, nullptr, 0);

@@ -56,8 +56,9 @@ class WebLink : public SocketLink {
 
   // Answers the request; the connection closes once the answer has gone.
   void Answer(const HttpAnswer& answer);
-  // Takes the WebSocket: from now on this is a caller's line, 80x25.
-  void AcceptWebSocket(const HttpRequest& request);
+  // Takes the WebSocket: from now on this is a caller's line, 80x25. A ping goes to the page
+  // every `ping_seconds` (0: never).
+  void AcceptWebSocket(const HttpRequest& request, int ping_seconds);
 
   void Send(std::string_view bytes) override;
   bool TranslatesCharset() const override { return true; }
@@ -70,6 +71,8 @@ class WebLink : public SocketLink {
   void TakeRequest();
   void Pump();
   void UpdatePause();
+  void ArmPing();
+  void KeepAlive();
   static ssize_t RecvCallback(wslay_event_context_ptr, std::uint8_t* buffer, std::size_t length,
                               int, void* self);
   static ssize_t SendCallback(wslay_event_context_ptr, const std::uint8_t* data, std::size_t length,
@@ -87,6 +90,8 @@ class WebLink : public SocketLink {
   bool session_paused_ = false;
   bool pumping_ = false;  // inside wslay
   bool close_after_pump_ = false;
+  int ping_seconds_ = 0;
+  EventLoop::TimerId ping_timer_ = 0;
 };
 
 }  // namespace server
