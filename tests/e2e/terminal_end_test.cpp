@@ -21,11 +21,13 @@ using support::PtyCall;
 using support::PtyOptions;
 
 // Waits for the end, pressing a key now and then: the failure screens' pauses end at a key.
+// Once the door has written its last line the terminal is back in the mode it found, which
+// echoes keys, so no key is pressed after it (a sanitized door takes a while to exit).
 std::optional<int> WaitExitPressing(PtyCall& call, double seconds) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
     if (std::optional<int> code = call.WaitExit(0.3)) return code;
-    call.Type("x");
+    if (call.received().find("brawlton: ") == std::string::npos) call.Type("x");
   }
   return std::nullopt;
 }
