@@ -33,30 +33,42 @@ std::string Echoed(const std::string& received) {
   return echoed;
 }
 
+// What a road's answers echo: every key it types but ENTER.
+std::string AnswersOf(const support::Road& road) {
+  std::string answers;
+  for (const support::Step& step : road) {
+    for (char c : step.type) {
+      if (c != '\r') answers += c;
+    }
+  }
+  return answers;
+}
+
+// The one wrestler a new player's road enrols, as it answered.
+void ExpectTheEnrolledWrestler(const PlayFolder& folder, int weight) {
+  const support::RosterFile roster = support::ReadRoster(folder.path());
+  ASSERT_EQ(roster.records.size(), 1u);
+  EXPECT_EQ(roster.records[0].height.Text(), "6'2''     ");
+  EXPECT_EQ(roster.records[0].age.Text(), "30");
+  EXPECT_EQ(roster.records[0].nickname.Text().substr(0, 8), "CRUSHER ");
+  EXPECT_EQ(roster.records[0].weight, weight);
+}
+
 TEST(CallerKeysCall, KeysPressedBeforeEveryAnswerAreNeitherEchoedNorStored) {
   PlayFolder folder;
   folder.WriteCall();
   folder.CopyHelpFile();
   support::Road road = support::NewPlayerRoad(1, "n", "y");
-  std::string answers;
+  const std::string answers = AnswersOf(road);
   for (support::Step& step : road) {
-    if (step.type.empty()) continue;
-    for (char c : step.type) {
-      if (c != '\r') answers += c;
-    }
-    step.type = support::AllTerminalKeys() + step.type;
+    if (!step.type.empty()) step.type = support::AllTerminalKeys() + step.type;
   }
   std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
   support::Walker walker(*call);
   ASSERT_TRUE(walker.Walk(road)) << walker.problem() << "\n" << call->screen().Dump();
   EXPECT_EQ(call->WaitExit(10), door::kExitNormal);
   EXPECT_EQ(Echoed(call->received()), answers);
-  const support::RosterFile roster = support::ReadRoster(folder.path());
-  ASSERT_EQ(roster.records.size(), 1u);
-  EXPECT_EQ(roster.records[0].height.Text(), "6'2''     ");
-  EXPECT_EQ(roster.records[0].age.Text(), "30");
-  EXPECT_EQ(roster.records[0].nickname.Text().substr(0, 8), "CRUSHER ");
-  EXPECT_EQ(roster.records[0].weight, 210);
+  ExpectTheEnrolledWrestler(folder, 210);
 }
 
 // Every answer of a new player's call, with a terminal's keys before each, typed in one
@@ -66,23 +78,15 @@ TEST(CallerKeysCall, AWholeCallTypedAheadInOneWriteGivesEveryAnswerItsOwn) {
   PlayFolder folder;
   folder.WriteCall();
   folder.CopyHelpFile();
-  std::string typed, answers;
-  for (const support::Step& step : support::NewPlayerRoad(0, "n", "n")) {
-    typed += support::AllTerminalKeys() + step.type;
-    for (char c : step.type) {
-      if (c != '\r') answers += c;
-    }
-  }
+  const support::Road road = support::NewPlayerRoad(0, "n", "n");
+  std::string typed;
+  for (const support::Step& step : road) typed += support::AllTerminalKeys() + step.type;
   std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
   ASSERT_TRUE(call->WaitFor(support::prompt::kMusic, 10)) << call->screen().Dump();
   call->Type(typed);
   EXPECT_EQ(call->WaitExit(60), door::kExitNormal) << call->screen().Dump();
-  EXPECT_EQ(Echoed(call->received()), answers);
-  const support::RosterFile roster = support::ReadRoster(folder.path());
-  ASSERT_EQ(roster.records.size(), 1u);
-  EXPECT_EQ(roster.records[0].height.Text(), "6'2''     ");
-  EXPECT_EQ(roster.records[0].age.Text(), "30");
-  EXPECT_EQ(roster.records[0].nickname.Text().substr(0, 8), "CRUSHER ");
+  EXPECT_EQ(Echoed(call->received()), AnswersOf(road));
+  ExpectTheEnrolledWrestler(folder, 205);
 }
 
 TEST(CallerKeysCall, ACursorReportAfterTheQueryTimeIsNoAnswer) {
