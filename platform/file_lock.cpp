@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,28 +164,52 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
   StagedFile(path, bytes).Commit();
 }
 
+namespace {
+
+// "<pid>.<n>.tmp", the end of a staged file's name: the pid; nullopt for anything else.
+std::optional<long> WriterOfTail(std::string_view tail) {
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!tail.ends_with(".tmp")) return std::nullopt;
+  tail.remove_suffix(4);
+  const std::size_t dot = tail.find('.');
+  if (dot == std::string_view::npos || !digits(tail.substr(0, dot)) ||
+      !digits(tail.substr(dot + 1))) {
+    return std::nullopt;
+  }
+  return std::stol(std::string(tail.substr(0, dot)));
+}
+
+}  // namespace
+
+std::optional<long> StagedFileWriter(std::string_view file_name) {
+  // The tail starts after the third dot from the end; the file's own name comes before it.
+  std::size_t dot = file_name.size();
+  for (int dots = 0; dots < 3; ++dots) {
+    if (dot == 0 || (dot = file_name.rfind('.', dot - 1)) == std::string_view::npos) {
+      return std::nullopt;
+    }
+  }
+  if (dot == 0) return std::nullopt;
+  return WriterOfTail(file_name.substr(dot + 1));
+}
+
+bool WriterGone(long pid) {
+  return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
 std::vector<std::string> StagedFilesOf(const std::string& path) {
   const std::filesystem::path target(path);
   const std::string prefix = target.filename().string() + ".";
-  const std::string suffix = ".tmp";
-  auto digits = [](std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
   std::vector<std::string> staged;
   std::error_code error;
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-      continue;
-    }
-    std::string_view middle(name);
-    middle = middle.substr(prefix.size(), middle.size() - prefix.size() - suffix.size());
-    std::size_t dot = middle.find('.');
-    if (dot != std::string_view::npos && digits(middle.substr(0, dot)) &&
-        digits(middle.substr(dot + 1))) {
+    if (name.starts_with(prefix) && WriterOfTail(std::string_view(name).substr(prefix.size()))) {
       staged.push_back((target.parent_path() / name).string());
     }
   }
@@ -195,6 +220,15 @@ void RemoveStagedLeftovers(const std::string& path) {
   for (const std::string& staged : StagedFilesOf(path)) {
     std::error_code ignored;  // one that cannot go now is tried again by the next holder
     std::filesystem::remove(staged, ignored);
+  }
+}
+
+void RemoveStagedFilesOfGoneWriters(const std::string& path) {
+  for (const std::string& staged : StagedFilesOf(path)) {
+    const std::optional<long> writer =
+        StagedFileWriter(std::filesystem::path(staged).filename().string());
+    std::error_code ignored;  // one that cannot go now is tried again by the next writer
+    if (writer && WriterGone(*writer)) std::filesystem::remove(staged, ignored);
   }
 }
 

@@ -20,6 +20,7 @@
 // Other failures are thrown as std::system_error carrying the errno of the failed call.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,5 +103,15 @@ std::vector<std::string> StagedFilesOf(const std::string& path);
 // Removes them. Only safe under the lock that every writer of `path` holds: then none of them
 // can belong to a live process.
 void RemoveStagedLeftovers(const std::string& path);
+
+// The process number in a staged file's name ("<file>.<pid>.<n>.tmp"); nullopt for any other
+// name.
+std::optional<long> StagedFileWriter(std::string_view file_name);
+// No process of that number runs now: a staged file of its is a leftover (a live writer's is
+// its replacement in progress).
+bool WriterGone(long pid);
+// Removes the staged files of `path` whose writers are gone: for a file that has no lock of its
+// own (a drop file), safe at any time.
+void RemoveStagedFilesOfGoneWriters(const std::string& path);
 
 }  // namespace platform

@@ -2,18 +2,15 @@
 // mend takes that lock afresh, so doors keep playing meanwhile.
 #include "sysop/check.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <map>
-#include <regex>
 
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "game/brt1/main_flow.h"
 #include "game/brt1/roster.h"
+#include "platform/file_lock.h"
 #include "sysop/error_log.h"
 #include "sysop/players.h"
 #include "sysop/topten_files.h"
@@ -104,16 +101,14 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
   report.repaired.push_back("wrote the three top-ten files anew from " + TopTenData());
 }
 
-// "<file>.<pid>.<serial>.tmp", the temporary file of a replacement; stale once its writer is
-// gone (a live writer's file is its replacement in progress).
+// The temporary file of a replacement, stale once its writer is gone (a live writer's file is
+// its replacement in progress).
 void CheckTempFiles(bool repair, CheckReport& report) {
-  static const std::regex kTemp(R"(.+\.([0-9]{1,9})\.[0-9]+\.tmp)");
   for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    std::smatch match;
-    if (!entry.is_regular_file() || !std::regex_match(name, match, kTemp)) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(match[1].str()));
-    if (pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    if (!entry.is_regular_file()) continue;
+    const std::optional<long> writer = platform::StagedFileWriter(name);
+    if (!writer || !platform::WriterGone(*writer)) continue;
     report.found.push_back("a temporary file left behind: " + name);
     if (repair && fs::remove(entry.path())) report.repaired.push_back("removed " + name);
   }

@@ -157,6 +157,8 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
   if (!path.empty() && (type == std::filesystem::file_type::regular ||
                         type == std::filesystem::file_type::not_found)) {
     try {
+      // A door killed while it wrote the file before left its staged copy beside it.
+      platform::RemoveStagedFilesOfGoneWriters(path);
       platform::ReplaceFile(path, bytes);
       return;
     } catch (const std::system_error& failure) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -139,6 +140,36 @@ TEST_F(FileLockTest, ReplaceFileKeepsPermissionsAndFailsCleanly) {
   EXPECT_THROW(platform::ReplaceFile(Path("no_such_folder/BRT1.BLT"), "x"), std::system_error);
   EXPECT_THROW(platform::FileLock(Path("no_such_folder/BRT1.LCK")), std::system_error);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileLockTest, StagedFileNamesAndTheirWriters) {
+  const struct {
+    const char* name;
+    std::optional<long> writer;
+  } cases[] = {
+      {"DOOR.SYS.4242.0.tmp", 4242},  {"Users.Dat.1.17.tmp", 1}, {"a.b.c.99.3.tmp", 99},
+      {"DOOR.SYS.tmp", std::nullopt}, {"DOOR.SYS.42.tmp", std::nullopt},
+      {".42.0.tmp", std::nullopt},    {"DOOR.SYS.x42.0.tmp", std::nullopt},
+      {"DOOR.SYS.42.0.tmpx", std::nullopt}, {"DOOR.SYS.1234567890.0.tmp", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::StagedFileWriter(c.name), c.writer) << c.name;
+}
+
+// A drop file has no lock: a writer removes the leftovers of dead writers only, never a live
+// process's file in progress or another file's.
+TEST_F(FileLockTest, OnlyTheStagedFilesOfGoneWritersAreRemoved) {
+  const pid_t gone = Spawn([] {});
+  ExpectChildSucceeded(gone);
+  const std::string dead = Path("DOOR.SYS." + std::to_string(gone) + ".0.tmp");
+  const std::string live = Path("DOOR.SYS." + std::to_string(::getpid()) + ".7.tmp");
+  const std::string other = Path("BRT1.BUL." + std::to_string(gone) + ".0.tmp");
+  const std::string notes = Path("DOOR.SYS.notes.tmp");
+  for (const std::string& path : {dead, live, other, notes}) std::ofstream(path) << "x";
+  platform::RemoveStagedFilesOfGoneWriters(Path("DOOR.SYS"));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(notes));
 }
 
 }  // namespace
