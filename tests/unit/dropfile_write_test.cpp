@@ -4,7 +4,10 @@
 // lines past the format's last as they came, the fields the call changed as the writers give
 // them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,22 @@ TEST_F(DropFileTest, DoorSysRoundTripKeepsEveryLineButTheTimeLeft) {
     expected[18] = "37";
     EXPECT_EQ(ReadFile("door.sys"), CrLf(expected));
   }
+}
+
+// A door killed while it wrote the file back left its staged copy beside it: the next
+// write-back takes it away.
+TEST_F(DropFileTest, TheWriteBackRemovesTheStagedCopyOfAKilledDoor) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string leftover = "door.sys." + std::to_string(gone) + ".0.tmp";
+  WriteFile(leftover, "half a drop file");
+  CopyFixture("door_crlf.sys", "door.sys");
+  UseDropFile("door.sys");
+  door::ReadDoorSys();
+  door::WriteBackDropFile();
+  EXPECT_FALSE(std::filesystem::exists(Path(leftover)));
+  EXPECT_EQ(ReadFile("door.sys").substr(0, 7), "COM2:\r\n");
 }
 
 // Each kind of kept line, from values real BBSes write: a text comes back trimmed, a whole
