@@ -51,6 +51,9 @@ class CallerLink {
   std::function<void()> on_drained;  // the backlog has gone out
   // The protocol's own login is done: the call can start.
   std::function<void(const Identity&)> on_identified;
+  // The protocol let a caller in without an account (SSH's user "new"): the login screen
+  // takes the caller, as it takes every telnet caller.
+  std::function<void()> on_login_screen;
 
  protected:
   explicit CallerLink(std::string address) : address_(std::move(address)) {}

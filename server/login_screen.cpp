@@ -108,7 +108,7 @@ std::string LoginScreen::Finish(Outcome& outcome) {
   switch (step_) {
     case Step::kName:
       if (line.empty()) return Ask(Step::kName);
-      if (door::UpperCase(line) == "NEW") return Ask(Step::kNewName);
+      if (IsNewPlayerWord(line)) return Ask(Step::kNewName);
       name_ = line;
       return Ask(Step::kPassword);
     case Step::kPassword:

@@ -30,11 +30,13 @@ std::string NameProblem(std::string_view name) {
   if (name.find_first_of("[]") != std::string_view::npos) {
     return "A name cannot hold square brackets.";
   }
-  if (door::UpperCase(name) == "NEW") return "That name is taken.";
+  if (IsNewPlayerWord(name)) return "That name is taken.";
   return "";
 }
 
 std::string NameKey(std::string_view name) { return door::UpperCase(name); }
+
+bool IsNewPlayerWord(std::string_view name) { return door::UpperCase(name) == "NEW"; }
 
 std::string LinkedCallerName(std::string_view caller, std::string_view board) {
   std::string tag = door::Trim(Printable(board, false));

@@ -23,6 +23,9 @@ std::string NameProblem(std::string_view name);
 // What uniqueness compares: the name in upper case, as the roster compares it.
 std::string NameKey(std::string_view name);
 
+// "NEW" in any case: what a new player gives for a name at a login, so never a name itself.
+bool IsNewPlayerWord(std::string_view name);
+
 // A linked board's caller: "[BOARD]Name", the board's tag (at most 8 characters) before the
 // caller's name, which is cut so that the tag always fits in the roster's 25 characters: two
 // boards' callers of one name are two wrestlers. Empty when nothing printable is left of

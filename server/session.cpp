@@ -32,6 +32,7 @@ Session::Session(SessionHost& host, std::unique_ptr<CallerLink> link, std::strin
   link_->on_identified = [this](const Identity& who) {
     StartCall(CallPlayer{who.name, who.user_record}, who.charset);
   };
+  link_->on_login_screen = [this] { StartLogin(); };
   login_timer_ = host_.loop().After(host_.config().login_seconds, [this] {
     login_timer_ = 0;
     LoginTimedOut();

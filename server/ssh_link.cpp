@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "server/names.h"
+
 namespace server {
 namespace {
 
@@ -28,6 +30,11 @@ std::string MessagePassword(ssh_message message) {
   const char* password = ssh_message_auth_password(message);
 #pragma GCC diagnostic pop
   return password != nullptr ? password : "";
+}
+
+std::string AuthUser(ssh_message message) {
+  const char* user = ssh_message_auth_user(message);
+  return user != nullptr ? user : "";
 }
 
 }  // namespace
@@ -184,11 +191,21 @@ void SshLink::Later(std::function<void()> step) {
 }
 
 // The login's requests in order: each password is checked before the next request is taken;
-// the rest get libssh's usual answers (the service is granted, other methods are refused).
+// "new" is let in at its first request, whatever the method; the rest get libssh's usual
+// answers (the service is granted, other methods are refused).
 void SshLink::TakeLoginMessages() {
-  while (!account_ && password_message_ == nullptr && stage_ == Stage::kRunning) {
+  while (!account_ && !to_login_screen_ && password_message_ == nullptr &&
+         stage_ == Stage::kRunning) {
     ssh_message message = ssh_message_get(session_);
     if (message == nullptr) return;
+    if (ssh_message_type(message) == SSH_REQUEST_AUTH &&
+        IsNewPlayerWord(AuthUser(message))) {
+      to_login_screen_ = true;
+      LoggedIn();
+      ssh_message_auth_reply_success(message, 0);
+      ssh_message_free(message);
+      return;
+    }
     if (ssh_message_type(message) != SSH_REQUEST_AUTH ||
         ssh_message_subtype(message) != SSH_AUTH_METHOD_PASSWORD) {
       ssh_message_reply_default(message);
@@ -196,8 +213,7 @@ void SshLink::TakeLoginMessages() {
       continue;
     }
     password_message_ = message;
-    const char* user = ssh_message_auth_user(message);
-    check_password_(user != nullptr ? user : "", MessagePassword(message), address_,
+    check_password_(AuthUser(message), MessagePassword(message), address_,
                     [this, alive = std::weak_ptr<int>(alive_)](std::optional<Account> account) {
                       if (!alive.expired()) PasswordChecked(std::move(account));
                     });
@@ -235,7 +251,7 @@ void SshLink::LoggedIn() {
 
 ssh_channel SshLink::OnChannelOpen(ssh_session session, void* self) {
   auto* link = static_cast<SshLink*>(self);
-  if (!link->account_ || link->channel_ != nullptr) return nullptr;
+  if ((!link->account_ && !link->to_login_screen_) || link->channel_ != nullptr) return nullptr;
   link->channel_ = ssh_channel_new(session);
   link->channel_callbacks_.userdata = link;
   link->channel_callbacks_.channel_data_function = &SshLink::OnData;
@@ -274,8 +290,14 @@ int SshLink::OnPtyRequest(ssh_session, ssh_channel, const char*, int, int height
 
 int SshLink::OnShellRequest(ssh_session, ssh_channel, void* self) {
   auto* link = static_cast<SshLink*>(self);
-  if (link->shell_started_ || !link->account_) return SSH_ERROR;
+  if (link->shell_started_ || (!link->account_ && !link->to_login_screen_)) return SSH_ERROR;
   link->shell_started_ = true;
+  if (!link->account_) {
+    link->Later([link] {
+      if (link->on_login_screen) link->on_login_screen();
+    });
+    return SSH_OK;
+  }
   const Account account = *link->account_;
   link->Later([link, account] {
     if (link->on_identified) {

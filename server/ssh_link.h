@@ -1,6 +1,7 @@
 // An SSH caller (libssh does the protocol and the crypto). The player logs in with the SSH
 // user name and the account's password; a pty and a shell request then start the call (an
-// exec request or any other channel is refused). The session is non-blocking on the server's
+// exec request or any other channel is refused). The user "new" (any case) comes in without a
+// password, to the login screen that telnet callers get, where a new player registers. The session is non-blocking on the server's
 // event loop: whenever its socket is ready, libssh handles what came in and sends what
 // waits; the key exchange is driven the same way.
 //
@@ -88,6 +89,7 @@ class SshLink : public CallerLink {
   ssh_channel_callbacks_struct channel_callbacks_{};
   Stage stage_ = Stage::kKeyExchange;
   std::optional<Account> account_;
+  bool to_login_screen_ = false;  // in as "new", for the login screen
   ssh_message password_message_ = nullptr;  // the request whose check is under way
   int failures_ = 0;
   bool shell_started_ = false;

@@ -59,7 +59,7 @@ std::string TerminalPageHtml(const ServerConfig& config) {
     if (!reach.empty()) reach += " &middot; ";
     reach += "by SSH: <code>ssh -p " + std::to_string(config.ssh.port) +
              " -l &quot;your name&quot; <span class=\"host\">this server</span></code> "
-             "(your player's name and password)";
+             "(your player's name and password; <code>-l new</code> to register)";
   }
   reach =
       reach.empty() ? "Play here, in the browser." : "Play here, in the browser, or " + reach + ".";

@@ -48,8 +48,10 @@ std::unique_ptr<LineCaller> Telnet(ServerProcess& server) {
   return std::make_unique<LineCaller>(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
 }
 
-// A new player through the login screen, up to the door's first question.
-void Register(LineCaller& caller, const std::string& name, bool cp437 = true,
+// A new player through the login screen, up to the door's first question, on a telnet line
+// or a terminal.
+template <typename Caller>
+void Register(Caller& caller, const std::string& name, bool cp437 = true,
               const std::string& then = kMusicQuestion) {
   ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.screen().Dump();
   caller.Type("new\r");
@@ -248,6 +250,35 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
   EXPECT_EQ(client->screen().music().size(), 1u);
   client->HangUp();
   EXPECT_TRUE(server.WaitForLog("call end node 1 \"Sal Shooter\"", 15)) << server.log();
+}
+
+// "ssh new@host": no password, the login screen, where the player registers and then plays;
+// the account is a normal one, for ssh with its password next time.
+TEST(Server, SshNewUserRegistersOnTheLoginScreenAndComesBackWithItsPassword) {
+  if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
+  ServerProcess server("ssh = 127.0.0.1:0");
+  const auto ssh = [&](const std::string& user, const std::string& password) {
+    support::PtyOptions options;
+    options.binary = "/usr/bin/sshpass";
+    options.args = {"-p", password, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
+                    "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+                    "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
+                    "-p", std::to_string(server.Port("ssh")), "-l", user, "127.0.0.1"};
+    return std::make_unique<support::PtyCall>(server.folder(), options);
+  };
+  {
+    auto newcomer = ssh("NEW", "anything");
+    ASSERT_NO_FATAL_FAILURE(Register(*newcomer, "Nora Newcomer"));
+    EXPECT_TRUE(server.WaitForLog("new player \"Nora Newcomer\" from 127.0.0.1")) << server.log();
+    newcomer->HangUp();
+    EXPECT_TRUE(server.WaitForLog("call end node 1 \"Nora Newcomer\"", 15)) << server.log();
+  }
+  auto back = ssh("nora newcomer", kPassword);
+  ASSERT_TRUE(back->WaitFor(kMusicQuestion, 20)) << back->screen().Dump() << server.log();
+  const std::size_t second_call = server.log().rfind("call end node 1");
+  EXPECT_TRUE(server.WaitForLog("call start node 1 \"Nora Newcomer\" ssh", 10, second_call))
+      << server.log();
+  back->HangUp();
 }
 
 // OpenSSH's client from the loopback address `from` as "Calm Player", with the password the
