@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -430,10 +431,12 @@ TEST(SysopConsoleOnAPty, RemoteCallShowsTheStatusRowsOnTheNamedConsoleOnly) {
   EXPECT_FALSE(call.screen().Contains("HOME=Help"));
   EXPECT_FALSE(call.screen().Contains("(38400E)"));
 
-  // The sysop's keys come from the console: the up arrow, then F8.
+  // The sysop's keys come from the console: the up arrow (five minutes more), then F8 once the
+  // status row shows the five minutes (the field changes too when a minute passes).
   console.Type("\x1b[A");
-  ASSERT_TRUE(console.WaitFor([](const CallerScreen& s) { return s.Text(25, 71, 3) != " 60"; }))
-      << console.screen.Dump();
+  ASSERT_TRUE(console.WaitFor([](const CallerScreen& s) {
+    return std::atoi(s.Text(25, 71, 3).c_str()) >= 64;
+  })) << console.screen.Dump();
   console.Type("\x1b[19~");
   ASSERT_TRUE(call.WaitFor("Thank you for using Brawlton", kWaitSeconds)) << call.screen().Dump();
   console.Drain();
