@@ -32,6 +32,25 @@ namespace fs = std::filesystem;
 
 constexpr double kStopGraceSeconds = 5;
 constexpr int kListenBacklog = 128;
+// A caller whose network vanishes without a word (no FIN, no reset) is found out within about
+// two minutes: a quiet connection is probed after a minute, and one that acknowledges nothing
+// for two minutes, probes or the call's own screens, is ended. Without them only TCP's
+// retransmissions would end it (Linux gives up after about a quarter of an hour, and only
+// once something is sent).
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 15;
+constexpr int kKeepAliveProbes = 4;
+constexpr unsigned kUnacknowledgedMs = 120 * 1000;
+
+void WatchForAVanishedPeer(int fd) {
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalSeconds,
+             sizeof kKeepAliveIntervalSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs, sizeof kUnacknowledgedMs);
+}
 constexpr char kHelpFile[] = "PLAYER.HLP";
 
 // The bundled data folder: the configured one, the installed one, or the source tree's.
@@ -131,6 +150,7 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address,
       // keeps this too when it is handed over).
       const int no_delay = 1;
       setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+      WatchForAVanishedPeer(connection);  // the door's too, when it takes the socket
       accepted(connection, NumericAddress(peer, peer_length, false));
     }
   });

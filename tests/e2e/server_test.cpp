@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -158,6 +159,40 @@ bool CarriesUtf8(const std::string& wire) {
 // on. SIGHUP re-reads a configuration of three nodes, and the third gets node 3; --who shows
 // all three. SIGTERM then hangs up all three calls: each door ends its call, and the server
 // exits within a few seconds.
+// The timer of the server's end of a connection to `port`, from /proc/net/tcp: 2 while a
+// keepalive timer is armed, 1 while data waits for its acknowledgement, 0 for none.
+std::optional<int> ServerEndTimer(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer;
+    fields >> slot >> local >> remote >> state >> queues >> timer;
+    const std::size_t colon = local.find(':');
+    if (state == "01" && colon != std::string::npos &&
+        std::stoi(local.substr(colon + 1), nullptr, 16) == port) {
+      return std::stoi(timer.substr(0, timer.find(':')), nullptr, 16);
+    }
+  }
+  return std::nullopt;
+}
+
+// A caller whose network vanishes sends nothing more, not even a reset: the server's end of
+// every connection is probed while it is quiet, so such a call ends and frees its node.
+TEST(Server, AQuietConnectionIsProbedForACallerWhoVanished) {
+  ServerProcess server;
+  auto caller = Telnet(server);
+  ASSERT_TRUE(caller->WaitFor("Your name: ", 10)) << caller->screen().Dump();
+  const int port = server.Port("telnet");
+  std::optional<int> timer;
+  for (int tries = 0; tries < 100 && timer != 2; ++tries) {
+    timer = ServerEndTimer(port);
+    usleep(20 * 1000);
+  }
+  EXPECT_EQ(timer, 2) << "no keepalive timer on the server's end of the connection";
+}
+
 TEST(Server, NodesAFullServerSighupWhoAndSigtermEndingThreeCalls) {
   ServerProcess server("nodes = 2");
   auto first = Telnet(server);
