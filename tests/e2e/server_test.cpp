@@ -255,6 +255,18 @@ TEST(Server, NodesAFullServerSighupWhoAndSigtermEndingThreeCalls) {
 
 // OpenSSH's client logs in with the account's name and password (sshpass types it) and plays
 // to the music question and past it; a wrong password is refused and logged.
+// OpenSSH's client on a terminal as `user`, given `password` once (through sshpass).
+std::unique_ptr<support::PtyCall> SshWithPassword(ServerProcess& server, const std::string& user,
+                                                  const std::string& password) {
+  support::PtyOptions options;
+  options.binary = "/usr/bin/sshpass";
+  options.args = {"-p", password, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
+                  "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+                  "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
+                  "-p", std::to_string(server.Port("ssh")), "-l", user, "127.0.0.1"};
+  return std::make_unique<support::PtyCall>(server.folder(), options);
+}
+
 TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
   if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
   ServerProcess server("ssh = 127.0.0.1:0");
@@ -263,21 +275,12 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
     ASSERT_NO_FATAL_FAILURE(Register(*caller, "Sal Shooter"));
     caller->HangUp();
   }
-  const auto ssh = [&](const std::string& password) {
-    support::PtyOptions options;
-    options.binary = "/usr/bin/sshpass";
-    options.args = {"-p", password, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
-                    "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
-                    "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
-                    "-p", std::to_string(server.Port("ssh")), "-l", "sal shooter", "127.0.0.1"};
-    return std::make_unique<support::PtyCall>(server.folder(), options);
-  };
   {
-    auto wrong = ssh("not-the-password");
+    auto wrong = SshWithPassword(server, "sal shooter", "not-the-password");
     EXPECT_TRUE(wrong->WaitExit(15).has_value());
     EXPECT_TRUE(server.WaitForLog("failed login as \"sal shooter\" from 127.0.0.1 (ssh)"));
   }
-  auto client = ssh(kPassword);
+  auto client = SshWithPassword(server, "sal shooter", kPassword);
   ASSERT_TRUE(client->WaitFor(kMusicQuestion, 20)) << client->screen().Dump() << server.log();
   EXPECT_TRUE(server.WaitForLog("call start node 1 \"Sal Shooter\" ssh cp437"));
   client->Type("Y");
@@ -292,23 +295,14 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
 TEST(Server, SshNewUserRegistersOnTheLoginScreenAndComesBackWithItsPassword) {
   if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
   ServerProcess server("ssh = 127.0.0.1:0");
-  const auto ssh = [&](const std::string& user, const std::string& password) {
-    support::PtyOptions options;
-    options.binary = "/usr/bin/sshpass";
-    options.args = {"-p", password, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
-                    "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
-                    "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
-                    "-p", std::to_string(server.Port("ssh")), "-l", user, "127.0.0.1"};
-    return std::make_unique<support::PtyCall>(server.folder(), options);
-  };
   {
-    auto newcomer = ssh("NEW", "anything");
+    auto newcomer = SshWithPassword(server, "NEW", "anything");
     ASSERT_NO_FATAL_FAILURE(Register(*newcomer, "Nora Newcomer"));
     EXPECT_TRUE(server.WaitForLog("new player \"Nora Newcomer\" from 127.0.0.1")) << server.log();
     newcomer->HangUp();
     EXPECT_TRUE(server.WaitForLog("call end node 1 \"Nora Newcomer\"", 15)) << server.log();
   }
-  auto back = ssh("nora newcomer", kPassword);
+  auto back = SshWithPassword(server, "nora newcomer", kPassword);
   ASSERT_TRUE(back->WaitFor(kMusicQuestion, 20)) << back->screen().Dump() << server.log();
   const std::size_t second_call = server.log().rfind("call end node 1");
   EXPECT_TRUE(server.WaitForLog("call start node 1 \"Nora Newcomer\" ssh", 10, second_call))
