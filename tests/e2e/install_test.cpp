@@ -4,7 +4,6 @@
 // door's own folder as the working directory, with each node's configuration file naming that
 // node's drop file in a folder of its own by a relative path.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,35 +16,15 @@
 #include "door/vantry/kit.h"
 #include "support/play_folder.h"
 #include "support/pty_call.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::Finished;
 using support::PlayFolder;
-
-struct Finished {
-  int status = -1;  // the exit code, or -1 when the command did not end normally
-  std::string output;
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs `command` with /bin/sh, its standard output (and error, when `with_errors`) kept.
-Finished RunCommand(const std::string& command, bool with_errors = true) {
-  Finished run;
-  FILE* pipe = popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
+using support::RunCommand;
+using support::ShellQuoted;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,8 +63,9 @@ std::string FirstRequestLine(const std::string& roff) {
 TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   PlayFolder prefix;
   const Finished install =
-      RunCommand(Quoted(CmakeOfBuildTree()) + " --install " + Quoted(BuildTree().string()) +
-                 " --prefix " + Quoted(prefix.path().string()));
+      RunCommand(ShellQuoted(CmakeOfBuildTree()) + " --install " +
+                 ShellQuoted(BuildTree().string()) + " --prefix " +
+                 ShellQuoted(prefix.path().string()));
   ASSERT_EQ(install.status, 0) << install.output;
 
   const fs::path program = prefix.path() / "bin" / "brawlton";
@@ -93,23 +73,23 @@ TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   EXPECT_TRUE(IsExecutable(program));
 
   // The installed program is the one built here: it answers --version as the build tree's does.
-  const Finished version = RunCommand(Quoted(program.string()) + " --version");
+  const Finished version = RunCommand(ShellQuoted(program.string()) + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("brawlton ", 0), 0u) << version.output;
-  EXPECT_EQ(version.output, RunCommand(Quoted(BRAWLTON_BINARY) + " --version").output);
+  EXPECT_EQ(version.output, RunCommand(ShellQuoted(BRAWLTON_BINARY) + " --version").output);
 
   // The sysop's tool beside it, the one built here too.
   const fs::path sysop = prefix.path() / "bin" / "brawlton-sysop";
   ASSERT_TRUE(fs::exists(sysop)) << install.output;
-  const Finished usage = RunCommand(Quoted(sysop.string()) + " --help");
+  const Finished usage = RunCommand(ShellQuoted(sysop.string()) + " --help");
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.output, RunCommand(Quoted(BRAWLTON_SYSOP_BINARY) + " --help").output);
+  EXPECT_EQ(usage.output, RunCommand(ShellQuoted(BRAWLTON_SYSOP_BINARY) + " --help").output);
 
   // And the server, the one built here.
   const fs::path server = prefix.path() / "bin" / "brawlton-server";
   ASSERT_TRUE(fs::exists(server)) << install.output;
-  EXPECT_EQ(RunCommand(Quoted(server.string()) + " --version").output,
-            RunCommand(Quoted(BRAWLTON_SERVER) + " --version").output);
+  EXPECT_EQ(RunCommand(ShellQuoted(server.string()) + " --version").output,
+            RunCommand(ShellQuoted(BRAWLTON_SERVER) + " --version").output);
 
   // The manual pages, as written, in section 1 of the man tree.
   const fs::path source = BRAWLTON_SOURCE_DIR;
@@ -168,10 +148,10 @@ TEST(Install, ManualPagesFormatCleanly) {
   for (const Page& each : pages) {
     SCOPED_TRACE(each.file);
     const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / each.file;
-    const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + Quoted(manual.string()));
+    const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
     EXPECT_EQ(warnings.status, 0);
     EXPECT_EQ(warnings.output, "");
-    const Finished page = RunCommand("groff -t -man -Tascii -P-cbou " + Quoted(manual.string()),
+    const Finished page = RunCommand("groff -t -man -Tascii -P-cbou " + ShellQuoted(manual.string()),
                                      /*with_errors=*/false);
     ASSERT_EQ(page.status, 0);
     for (const std::string& heading : each.headings) {
@@ -187,11 +167,11 @@ TEST(Install, ManualPagesFormatCleanly) {
 TEST(Install, ServerManualPageFormatsCleanlyAndNamesEverySetting) {
   const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton-server.1";
   if (RunCommand("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
-  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + Quoted(manual.string()));
+  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
   EXPECT_EQ(warnings.status, 0);
   EXPECT_EQ(warnings.output, "");
   const Finished page =
-      RunCommand("groff -man -Tascii -P-cbou " + Quoted(manual.string()), /*with_errors=*/false);
+      RunCommand("groff -man -Tascii -P-cbou " + ShellQuoted(manual.string()), /*with_errors=*/false);
   ASSERT_EQ(page.status, 0);
   for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "PLAYERS",
                               "CONFIGURATION FILE", "FILES", "SIGNALS", "EXIT STATUS"}) {
