@@ -2,6 +2,7 @@
 #include "server/rlogin_link.h"
 
 #include "server/log.h"
+#include "text/quote.h"
 #include "server/names.h"
 
 namespace server {
@@ -28,7 +29,7 @@ void RloginLink::Received(std::string_view bytes) {
     return;
   }
   Write(std::string(1, '\0'));  // the handshake is taken
-  LogEvent("rlogin \"" + name + "\" from " + address_);
+  LogEvent("rlogin " + text::Quoted(name) + " from " + address_);
   if (on_identified) on_identified(Identity{name, 0, Charset::kCp437});
   if (!rest.empty() && on_input) on_input(rest);
 }

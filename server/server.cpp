@@ -19,6 +19,7 @@
 
 #include "platform/file_lock.h"
 #include "server/log.h"
+#include "text/quote.h"
 #include "server/names.h"
 #include "server/rlogin_link.h"
 #include "server/ssh_link.h"
@@ -164,7 +165,7 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
                               std::function<void(std::optional<Account>)> done) {
   const std::string name = CleanName(user).substr(0, kMaxNameLength);
   if (backoff_.WaitFor(address, EventLoop::Now()) > 0) {
-    LogEvent("ssh login as \"" + name + "\" from " + address + " refused: back-off");
+    LogEvent("ssh login as " + text::Quoted(name) + " from " + address + " refused: back-off");
     done(std::nullopt);
     return;
   }
@@ -173,10 +174,10 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
       [this, name, address, done = std::move(done)](std::optional<Account> account) {
         if (!account) {
           backoff_.Failed(address, EventLoop::Now());
-          LogEvent("failed login as \"" + name + "\" from " + address + " (ssh)");
+          LogEvent("failed login as " + text::Quoted(name) + " from " + address + " (ssh)");
         } else {
           backoff_.Succeeded(address);
-          LogEvent("login \"" + account->name + "\" from " + address + " (ssh)");
+          LogEvent("login " + text::Quoted(account->name) + " from " + address + " (ssh)");
         }
         done(std::move(account));
       });

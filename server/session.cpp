@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "server/log.h"
+#include "text/quote.h"
 
 namespace server {
 namespace {
@@ -92,15 +93,15 @@ void Session::AccountChecked(bool registered, const std::string& name,
       link_->Send(login_->Refuse("That name was just taken; choose another."));
       return;
     }
-    LogEvent("new player \"" + account->name + "\" from " + address);
+    LogEvent("new player " + text::Quoted(account->name) + " from " + address);
   } else {
     if (!account) {
       host_.backoff().Failed(address, EventLoop::Now());
-      LogEvent("failed login as \"" + name + "\" from " + address);
+      LogEvent("failed login as " + text::Quoted(name) + " from " + address);
       FailedLogin("Wrong name or password.");
       return;
     }
-    LogEvent("login \"" + account->name + "\" from " + address);
+    LogEvent("login " + text::Quoted(account->name) + " from " + address);
   }
   host_.backoff().Succeeded(address);
   login_.reset();
@@ -137,7 +138,7 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   charset_ = link_->TranslatesCharset() ? Charset::kCp437 : charset;
   node_ = host_.nodes().Take();
   if (node_ == 0) {
-    LogEvent("server full, \"" + player.name + "\" turned away");
+    LogEvent("server full, " + text::Quoted(player.name) + " turned away");
     link_->Send(LoginScreen::Notice("All " + std::to_string(host_.config().nodes) +
                                     " nodes are busy. Please call again later."));
     link_->Close(false);
@@ -174,7 +175,7 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
     link_->on_drained = [this] { WatchDoorTerminal(); };
     WatchDoorTerminal();
   }
-  LogEvent("call start node " + std::to_string(node_) + " \"" + player.name + "\" " + protocol_ +
+  LogEvent("call start node " + std::to_string(node_) + " " + text::Quoted(player.name) + " " + protocol_ +
            (charset_ == Charset::kUtf8 ? " utf-8" : " cp437") + " pid " +
            std::to_string(door_.pid));
   host_.CallStarted(*this, door_.pid);
@@ -259,7 +260,7 @@ void Session::DoorExited(int status) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::steady_clock::now() - call_clock_)
                            .count();
-  LogEvent("call end node " + std::to_string(node_) + " \"" + player_.name + "\" " +
+  LogEvent("call end node " + std::to_string(node_) + " " + text::Quoted(player_.name) + " " +
            ExitText(status) + " after " + std::to_string(seconds) + " s");
   host_.nodes().Free(node_);
   host_.CallEnded(*this);

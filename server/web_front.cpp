@@ -8,6 +8,7 @@
 #include "server/log.h"
 #include "server/server.h"
 #include "server/web_page.h"
+#include "text/quote.h"
 
 namespace server {
 namespace {
@@ -91,7 +92,8 @@ void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
     return;
   }
   if (!OriginAllowed(request)) {
-    LogEvent("web socket from " + link.address() + " refused: foreign origin");
+    LogEvent("web socket from " + link.address() + " refused: foreign origin " +
+             text::Quoted(request.origin));
     link.Answer(Text(403, "This page's origin may not open the game."));
     return;
   }

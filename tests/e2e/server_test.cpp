@@ -31,6 +31,7 @@
 namespace {
 
 using namespace std::string_literals;
+using support::ConnectFrom;
 using support::LineCaller;
 using support::ServerProcess;
 
@@ -384,23 +385,6 @@ TEST(Server, SshPasswordChecksLeaveARunningCallsEchoesPrompt) {
   // A check on the loop holds an echo for a whole hash or more; a loop that never waits on
   // one answers in a few milliseconds, and this bound leaves room for a busy machine.
   EXPECT_LT(slowest, 0.5) << keys << " keys typed";
-}
-
-// A TCP connection to `port` from the loopback address `from` (127.0.0.x).
-int ConnectFrom(const char* from, int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from, &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-    ADD_FAILURE() << "no connection from " << from;
-  }
-  return fd;
 }
 
 // Linked boards over rlogin: Debian's rlogin client names the caller as the door-server

@@ -47,4 +47,8 @@ class ServerProcess {
   std::unique_ptr<ChildOnDescriptor> child_;  // its line is the server's standard error
 };
 
+// A TCP connection (close-on-exec) to `port` of 127.0.0.1 from the loopback address `from`
+// (127.0.0.x: another host as the server sees it); a failed test when it cannot be made.
+int ConnectFrom(const char* from, int port);
+
 }  // namespace support
