@@ -2,6 +2,7 @@
 // mend takes that lock afresh, so doors keep playing meanwhile.
 #include "sysop/check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -75,14 +76,24 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
     return;
   }
   std::vector<std::string> orphans;
+  bool scores_differ = false;
   for (const door::TopTenEntry& entry : top.data.entries) {
     if (IsFree(entry)) continue;
-    bool known = false;
-    for (const Wrestler& player : players) known = known || NameIs(player.record, entry.name);
-    if (!known) orphans.push_back(entry.name);
-  }
-  for (const std::string& name : orphans) {
-    report.found.push_back("the top ten lists " + Quoted(name) + ", who has no roster record");
+    // The door's lookup: the first record of the name.
+    auto wrestler = std::find_if(players.begin(), players.end(), [&](const Wrestler& player) {
+      return NameIs(player.record, entry.name);
+    });
+    if (wrestler == players.end()) {
+      orphans.push_back(entry.name);
+      report.found.push_back("the top ten lists " + Quoted(entry.name) +
+                             ", who has no roster record");
+    } else if (entry.score != wrestler->record.score) {
+      scores_differ = true;
+      report.found.push_back("the top ten lists " + Quoted(entry.name) + " with " +
+                             door::Trim(door::BlankLedNumber(entry.score)) + ", but record " +
+                             std::to_string(wrestler->number) + " holds a score of " +
+                             std::to_string(wrestler->record.score));
+    }
   }
   door::TopTenFiles files = door::RenderTopTen(top.data, game::kProgramTitle, {}, {});
   const bool lists_match = ListMatches(top.data.list_name, files.plain) &&
@@ -92,7 +103,13 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
                            door::ColouredListName(top.data.list_name) + " do not match " +
                            TopTenData());
   }
-  if (!repair || (orphans.empty() && lists_match)) return;
+  if (!repair || (orphans.empty() && !scores_differ && lists_match)) return;
+  if (scores_differ) {
+    RewriteTopTen(clock,
+                  [&](door::TopTenData& data) { data.entries = BestTen(players, data.entries); });
+    report.repaired.push_back("rebuilt the top ten from the roster");
+    return;
+  }
   RewriteTopTen(clock, [&](door::TopTenData& data) {
     for (const std::string& name : orphans) RemoveEntries(data.entries, name);
   });
@@ -114,28 +131,54 @@ void CheckTempFiles(bool repair, CheckReport& report) {
   }
 }
 
-void CheckErrorLog(const platform::CalendarDate& since, CheckReport& report) {
+std::string Stamp(const LoggedError& error) { return IsoDate(error.date) + " " + error.time; }
+
+// The newest error a repair noted; "" when none did.
+std::string NotedStamp() {
+  const std::string mark(kCheckMark);
+  if (door::FileSize(mark) < 0) return "";
+  std::vector<std::string> lines = door::ReadTextLines(mark, door::kMaxShownBytes);
+  return lines.empty() ? "" : door::Trim(lines.front());
+}
+
+void CheckErrorLog(bool repair, const std::optional<platform::CalendarDate>& since,
+                   CheckReport& report) {
+  const std::string noted = since ? "" : NotedStamp();
   int errors = 0;
+  std::string newest;
   for (const LogLine& line : ReadErrorLog()) {
-    if (line.error && !Before(line.error->date, since)) ++errors;
+    if (!line.error) continue;
+    const std::string stamp = Stamp(*line.error);
+    newest = std::max(newest, stamp);
+    if (since ? !Before(line.error->date, *since) : stamp > noted) ++errors;
   }
-  if (errors > 0) {
-    report.found.push_back(std::string(kErrorLog) + " holds " + std::to_string(errors) +
-                           (errors == 1 ? " error" : " errors") + " since " + IsoDate(since) +
-                           " (see brawlton-sysop log)");
+  if (errors == 0) return;
+  const std::string count = std::to_string(errors) + (errors == 1 ? " error" : " errors");
+  if (since) {
+    report.found.push_back(std::string(kErrorLog) + " holds " + count + " since " +
+                           IsoDate(*since) + " (see brawlton-sysop log)");
+  } else {
+    report.found.push_back(std::string(kErrorLog) + " holds " + count +
+                           (noted.empty() ? "" : " logged after " + noted) +
+                           " (see brawlton-sysop log; check --repair marks them seen)");
   }
+  if (!repair || newest <= NotedStamp()) return;
+  platform::ReplaceFile(std::string(kCheckMark), newest + "\r\n");
+  report.repaired.push_back("noted the errors logged up to " + newest + " as seen in " +
+                            std::string(kCheckMark));
 }
 
 }  // namespace
 
-CheckReport Check(const platform::Clock& clock, bool repair, const platform::CalendarDate& since) {
+CheckReport Check(const platform::Clock& clock, bool repair,
+                  const std::optional<platform::CalendarDate>& since) {
   CheckReport report;
   CheckRoster(repair, report);
   std::vector<Wrestler> players = ReadPlayers();
   CheckNames(players, report);
   CheckTopTen(clock, players, repair, report);
   CheckTempFiles(repair, report);
-  CheckErrorLog(since, report);
+  CheckErrorLog(repair, since, report);
   return report;
 }
 

@@ -6,12 +6,17 @@
 //   - two records with one name: reported only (the door uses the first; the sysop chooses);
 //   - a damaged BRT1.BUL: the list rebuilt from the roster;
 //   - a top-ten entry with no roster record: taken off the list;
+//   - a top-ten entry whose score is not its wrestler's (a score set by hand): the list rebuilt
+//     from the roster;
 //   - a list file that does not match the data file: both lists written anew from it;
 //   - temporary files left by a process that is gone: removed;
-//   - VANTRY.ERR lines since a date: reported only.
+//   - VANTRY.ERR errors logged since the last repair (or since a date): reported only; a repair
+//     notes the newest error logged in BRT1.CHK, so that the errors already seen count no more.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,6 +27,12 @@ struct CheckReport {
   std::vector<std::string> found;     // what is wrong, one sentence each
   std::vector<std::string> repaired;  // what --repair did
 };
-CheckReport Check(const platform::Clock& clock, bool repair, const platform::CalendarDate& since);
+// The note of the errors a repair has seen: the date and time of the newest, "YYYY-MM-DD HH:MM:SS".
+inline constexpr std::string_view kCheckMark = "BRT1.CHK";
+
+// With `since`, the errors logged from that day on count; without it, those logged after the
+// ones a repair noted (all of them when none did).
+CheckReport Check(const platform::Clock& clock, bool repair,
+                  const std::optional<platform::CalendarDate>& since);
 
 }  // namespace sysop

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -20,12 +22,16 @@
 #include "platform/console.h"
 #include "sysop/check.h"
 #include "sysop/error_log.h"
+#include "sysop/game_folder.h"
 #include "sysop/players.h"
 #include "sysop/seasons.h"
+#include "sysop/suggest.h"
 #include "sysop/topten_files.h"
 
 namespace sysop {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The words of one command: its positional words and its options (each with its value, or ""
 // for a flag), checked against what the command takes.
@@ -49,7 +55,11 @@ Parsed Parse(const std::vector<std::string>& args, const std::set<std::string>& 
         if (i + 1 == args.size()) throw UsageError{arg + " needs a value"};
         parsed.options[arg] = args[++i];
       } else {
-        throw UsageError{"unknown option " + arg};
+        std::vector<std::string> known(flags.begin(), flags.end());
+        known.insert(known.end(), valued.begin(), valued.end());
+        std::optional<std::string> meant = NearestWord(arg, known);
+        throw UsageError{"unknown option " + arg +
+                         (meant ? " (did you mean " + *meant + "?)" : "")};
       }
     } else {
       parsed.words.push_back(arg);
@@ -99,8 +109,9 @@ std::string Typed(std::string_view utf8) {
   return cp437;
 }
 
+// The name as the door takes a caller's: blanks around it do not count.
 Pick PickOf(const Parsed& parsed) {
-  Pick pick{Typed(parsed.words.at(0)), std::nullopt};
+  Pick pick{door::Trim(Typed(parsed.words.at(0))), std::nullopt};
   if (parsed.Has("--record")) {
     pick.number = WholeNumber("--record", parsed.options.at("--record"), 1, INT32_MAX);
   }
@@ -153,6 +164,14 @@ std::string Json(std::string_view utf8) {
 
 std::string Score(double score) { return door::Trim(door::BlankLedNumber(score)); }
 
+// The age field as a JSON number when it holds one (a time-out stores "-1"), null otherwise.
+std::string JsonAge(const std::string& age) {
+  int value = 0;
+  auto [end, error] = std::from_chars(age.data(), age.data() + age.size(), value);
+  if (age.empty() || error != std::errc() || end != age.data() + age.size()) return "null";
+  return std::to_string(value);
+}
+
 int Players(const std::vector<std::string>& args, Terminal& t) {
   Parsed parsed = Parse(args, {"--json"}, {"--by"}, 0, 1);
   std::vector<Wrestler> players = ReadPlayers();
@@ -181,7 +200,7 @@ int Players(const std::vector<std::string>& args, Terminal& t) {
             << ", \"name\": " << Json(Shown(r.name.Trimmed()))
             << ", \"nickname\": " << Json(Shown(r.nickname.Trimmed()))
             << ", \"height\": " << Json(Shown(r.height.Trimmed()))
-            << ", \"age\": " << Json(Shown(r.age.Trimmed())) << ", \"weight\": " << r.weight
+            << ", \"age\": " << JsonAge(r.age.Trimmed()) << ", \"weight\": " << r.weight
             << ", \"score\": " << r.score << "}";
     }
     t.out << (players.empty() ? "]\n" : "\n]\n");
@@ -227,19 +246,50 @@ int Show(const std::vector<std::string>& args, Terminal& t) {
   return kExitOk;
 }
 
-int Set(const std::vector<std::string>& args, Terminal& t) {
-  Parsed parsed = Parse(args, {}, {"--record", "--weight", "--score"}, 1, 1);
+// Whether the top ten shows `player` as his record now stands: his entry (the first of his name)
+// with his score, or no entry when his score would not enter the list.
+bool TopTenAgrees(const Wrestler& player, const door::TopTenList& list) {
+  for (const door::TopTenEntry& entry : list) {
+    if (!IsFree(entry) && NameIs(player.record, entry.name))
+      return entry.score == player.record.score;
+  }
+  if (player.record.score <= 0) return true;
+  return std::none_of(list.begin(), list.end(), [&](const door::TopTenEntry& entry) {
+    return IsFree(entry) || entry.score < player.record.score;
+  });
+}
+
+void RebuildTopTen(const platform::Clock& clock) {
+  std::vector<Wrestler> players = ReadPlayers();
+  RewriteTopTen(clock,
+                [&](door::TopTenData& data) { data.entries = BestTen(players, data.entries); });
+}
+
+int Set(const std::vector<std::string>& args, Terminal& t, const platform::Clock& clock) {
+  Parsed parsed = Parse(args, {"--rebuild"}, {"--record", "--weight", "--score"}, 1, 1);
   Correction correction;
+  // The game's own ranges: a wrestler starts at 205 lbs and training only adds; a score starts
+  // at 0 and a win adds 500, both held at the field's 32767.
   if (parsed.Has("--weight")) {
     correction.weight = static_cast<std::int16_t>(
-        WholeNumber("--weight", parsed.options["--weight"], INT16_MIN, INT16_MAX));
+        WholeNumber("--weight", parsed.options["--weight"], game::kStartWeight, INT16_MAX));
   }
   if (parsed.Has("--score")) {
-    correction.score = static_cast<std::int16_t>(
-        WholeNumber("--score", parsed.options["--score"], INT16_MIN, INT16_MAX));
+    correction.score =
+        static_cast<std::int16_t>(WholeNumber("--score", parsed.options["--score"], 0, INT16_MAX));
   }
   if (!correction.weight && !correction.score) throw UsageError{"set needs --weight or --score"};
-  ShowOne(SetPlayer(PickOf(parsed), correction), t);
+  Wrestler player = SetPlayer(PickOf(parsed), correction);
+  ShowOne(player, t);
+  TopTenState top = ReadTopTen();
+  if (!top.exists || top.damaged() || TopTenAgrees(player, top.data.entries)) return kExitOk;
+  if (parsed.Has("--rebuild")) {
+    RebuildTopTen(clock);
+    t.out << "Rebuilt the top ten from the roster.\n";
+  } else {
+    t.out << "The top ten no longer agrees with the roster: run brawlton-sysop topten rebuild "
+             "(or give set --rebuild).\n";
+  }
   return kExitOk;
 }
 
@@ -303,13 +353,14 @@ std::string AnsiShown(std::string_view line) {
 int TopTen(const std::vector<std::string>& args, Terminal& t, const platform::Clock& clock) {
   Parsed parsed = Parse(args, {"--ansi"}, {}, 0, 1);
   const std::string action = parsed.words.empty() ? "" : parsed.words[0];
-  if (action == "rebuild" || action == "clear") {
-    std::vector<Wrestler> players = action == "rebuild" ? ReadPlayers() : std::vector<Wrestler>{};
-    RewriteTopTen(clock, [&](door::TopTenData& data) {
-      data.entries = action == "rebuild" ? BestTen(players, data.entries) : door::TopTenList{};
-    });
-    t.out << (action == "rebuild" ? "Rebuilt the top ten from the roster.\n"
-                                  : "Started a fresh top ten.\n");
+  if (action == "rebuild") {
+    RebuildTopTen(clock);
+    t.out << "Rebuilt the top ten from the roster.\n";
+    return kExitOk;
+  }
+  if (action == "clear") {
+    RewriteTopTen(clock, [&](door::TopTenData& data) { data.entries = door::TopTenList{}; });
+    t.out << "Started a fresh top ten.\n";
     return kExitOk;
   }
   if (!action.empty()) throw UsageError{"topten takes rebuild or clear"};
@@ -352,26 +403,16 @@ int Seasons(const std::vector<std::string>& args, Terminal& t, const platform::C
   return kExitOk;
 }
 
-platform::CalendarDate SinceOf(const Parsed& parsed, const platform::Clock& clock) {
-  if (!parsed.Has("--since")) {
-    // A week back by default.
-    std::tm day{};
-    const platform::CalendarDate today = clock.Today();
-    day.tm_year = today.year - 1900;
-    day.tm_mon = today.month - 1;
-    day.tm_mday = today.day - 7;
-    day.tm_hour = 12;
-    std::mktime(&day);
-    return {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
-  }
+std::optional<platform::CalendarDate> SinceOf(const Parsed& parsed) {
+  if (!parsed.Has("--since")) return std::nullopt;
   std::optional<platform::CalendarDate> since = ParseIsoDate(parsed.options.at("--since"));
   if (!since) throw UsageError{"--since takes a date as YYYY-MM-DD"};
-  return *since;
+  return since;
 }
 
 int CheckFiles(const std::vector<std::string>& args, Terminal& t, const platform::Clock& clock) {
   Parsed parsed = Parse(args, {"--repair"}, {"--since"}, 0, 0);
-  CheckReport report = Check(clock, parsed.Has("--repair"), SinceOf(parsed, clock));
+  CheckReport report = Check(clock, parsed.Has("--repair"), SinceOf(parsed));
   if (report.found.empty()) t.out << "All shared files are in order.\n";
   for (const std::string& line : report.found) t.out << "Found: " << Shown(line) << '\n';
   for (const std::string& line : report.repaired) t.out << "Repaired: " << Shown(line) << '\n';
@@ -380,11 +421,7 @@ int CheckFiles(const std::vector<std::string>& args, Terminal& t, const platform
 
 int Log(const std::vector<std::string>& args, Terminal& t) {
   Parsed parsed = Parse(args, {}, {"--since"}, 0, 0);
-  std::optional<platform::CalendarDate> since;
-  if (parsed.Has("--since")) {
-    since = ParseIsoDate(parsed.options["--since"]);
-    if (!since) throw UsageError{"--since takes a date as YYYY-MM-DD"};
-  }
+  const std::optional<platform::CalendarDate> since = SinceOf(parsed);
   std::vector<std::vector<std::string>> rows;
   for (const LogLine& line : ReadErrorLog()) {
     if (!line.error) {
@@ -406,6 +443,74 @@ int Log(const std::vector<std::string>& args, Terminal& t) {
   return kExitOk;
 }
 
+// The commands: their words, what they do (the text of COMMAND --help) and how they run.
+struct Command {
+  std::string name;
+  std::string usage;  // the words after the program's
+  std::string about;
+  std::function<int(const std::vector<std::string>&, Terminal&, const platform::Clock&)> run;
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"players", "players [PART] [--by score|weight|name] [--json]",
+       "Every wrestler (or those whose name contains PART, in any case): record, name,\n"
+       "nickname, height, age, weight and score; --json writes a JSON array for scripts.\n",
+       [](const auto& args, Terminal& t, const auto&) { return Players(args, t); }},
+      {"show", "show NAME [--record N]",
+       "One wrestler and his place on the top ten. NAME is matched as the door matches a\n"
+       "caller's: in upper case, blanks around it ignored.\n",
+       [](const auto& args, Terminal& t, const auto&) { return Show(args, t); }},
+      {"set", "set NAME [--record N] [--weight N] [--score N] [--rebuild]",
+       "Corrects the weight (205 to 32767 lbs) or the score (0 to 32767). Says when the top\n"
+       "ten no longer agrees with the roster; --rebuild rebuilds it at once.\n",
+       [](const auto& args, Terminal& t, const auto& clock) { return Set(args, t, clock); }},
+      {"delete", "delete NAME [--record N] [--yes]",
+       "Asks (unless --yes), clears the wrestler's record in place and takes his name off\n"
+       "the top ten.\n",
+       [](const auto& args, Terminal& t, const auto& clock) { return Delete(args, t, clock); }},
+      {"topten", "topten [--ansi] | topten rebuild | topten clear",
+       "Shows the list as callers see it (--ansi: the coloured one), rebuilds it from the\n"
+       "roster's best ten scores, or starts a fresh one.\n",
+       [](const auto& args, Terminal& t, const auto& clock) { return TopTen(args, t, clock); }},
+      {"season", "season new | season list",
+       "Keeps the roster and the top ten in a folder season-YYYY-MM-DD (-2, -3... for\n"
+       "another season begun that day) and starts afresh, or lists the kept seasons.\n",
+       [](const auto& args, Terminal& t, const auto& clock) { return Seasons(args, t, clock); }},
+      {"check", "check [--repair] [--since YYYY-MM-DD]",
+       "Reports what is wrong with the shared files and the errors logged since the last\n"
+       "check --repair (or since the date); --repair mends what is safe to mend.\n",
+       [](const auto& args, Terminal& t, const auto& clock) { return CheckFiles(args, t, clock); }},
+      {"log", "log [--since YYYY-MM-DD]",
+       "The error log decoded: date, time, error, its text and where.\n",
+       [](const auto& args, Terminal& t, const auto&) { return Log(args, t); }},
+  };
+  return commands;
+}
+
+bool AsksForHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+std::string CommandHelp(const Command& command) {
+  return "usage: brawlton-sysop [--dir FOLDER] [--init] " + command.usage + "\n" + command.about;
+}
+
+const Command& Find(const std::string& name) {
+  for (const Command& command : Commands()) {
+    if (command.name == name) return command;
+  }
+  std::vector<std::string> names;
+  for (const Command& command : Commands()) names.push_back(command.name);
+  std::optional<std::string> meant = NearestWord(name, names);
+  throw UsageError{"unknown command \"" + name + "\"" +
+                   (meant ? " (did you mean \"" + *meant + "\"?)" : " (see --help)")};
+}
+
+std::string FolderShown() {
+  std::error_code error;
+  const fs::path folder = fs::current_path(error);
+  return error ? "this folder" : folder.string();
+}
+
 }  // namespace
 
 Words SplitDir(const std::vector<std::string>& args) {
@@ -424,36 +529,43 @@ Words SplitDir(const std::vector<std::string>& args) {
 std::string ShownTyped(std::string_view typed) { return Shown(Typed(typed)); }
 
 std::string Usage() {
-  return "usage: brawlton-sysop [--dir FOLDER] COMMAND\n"
-         "  players [PART] [--by score|weight|name] [--json]\n"
-         "  show NAME [--record N]\n"
-         "  set NAME [--record N] [--weight N] [--score N]\n"
-         "  delete NAME [--record N] [--yes]\n"
-         "  topten [--ansi] | topten rebuild | topten clear\n"
-         "  season new | season list\n"
-         "  check [--repair] [--since YYYY-MM-DD]\n"
-         "  log [--since YYYY-MM-DD]\n";
+  std::string text = "usage: brawlton-sysop [--dir FOLDER] [--init] COMMAND [ARGUMENTS]\n";
+  for (const Command& command : Commands()) text += "  " + command.usage + "\n";
+  return text +
+         "\n"
+         "  --dir FOLDER  work in FOLDER, the door's folder (the current one without it)\n"
+         "  --init        work in a folder that holds none of the game's files yet\n"
+         "  -h, --help    show this text (COMMAND --help: that command's), and exit\n"
+         "  --version     show the version, and exit\n";
 }
 
-int RunCommand(const std::vector<std::string>& args, Terminal terminal,
+int RunCommand(const std::vector<std::string>& given, Terminal terminal,
                const platform::Clock& clock) {
   try {
+    std::vector<std::string> args = given;
+    const bool init = std::erase(args, std::string("--init")) > 0;
     if (args.empty()) throw UsageError{"no command given (see --help)"};
-    const std::string& command = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "help") {
-      terminal.out << Usage();
+    const std::string& word = args[0];
+    if (AsksForHelp(word) || word == "help") {
+      terminal.out << (word == "help" && args.size() > 1 ? CommandHelp(Find(args[1])) : Usage());
       return kExitOk;
     }
-    if (command == "players") return Players(rest, terminal);
-    if (command == "show") return Show(rest, terminal);
-    if (command == "set") return Set(rest, terminal);
-    if (command == "delete") return Delete(rest, terminal, clock);
-    if (command == "topten") return TopTen(rest, terminal, clock);
-    if (command == "season") return Seasons(rest, terminal, clock);
-    if (command == "check") return CheckFiles(rest, terminal, clock);
-    if (command == "log") return Log(rest, terminal);
-    throw UsageError{"unknown command \"" + command + "\" (see --help)"};
+    if (word == "--version") {
+      terminal.out << "brawlton-sysop " << BRAWLTON_VERSION << '\n';
+      return kExitOk;
+    }
+    const Command& command = Find(word);
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (std::any_of(rest.begin(), rest.end(), AsksForHelp)) {
+      terminal.out << CommandHelp(command);
+      return kExitOk;
+    }
+    if (!init && !HoldsGameFiles()) {
+      throw UsageError{FolderShown() +
+                       " holds none of the game's files (Users.Dat, BRT1.BUL, PLAYER.HLP...): "
+                       "name the door's folder with --dir, or give --init to start one here"};
+    }
+    return command.run(rest, terminal, clock);
   } catch (const UsageError& error) {
     terminal.err << "brawlton-sysop: " << ShownTyped(error.message) << '\n';
   } catch (const PickError& error) {

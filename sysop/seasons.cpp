@@ -2,7 +2,8 @@
 #include "sysop/seasons.h"
 
 #include <algorithm>
-#include <system_error>
+#include <charconv>
+#include <optional>
 
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
@@ -31,14 +32,37 @@ void Keep(const std::string& name, const std::string& folder) {
   platform::ReplaceFile(folder + "/" + fs::path(name).filename().string(), Bytes(name));
 }
 
+constexpr std::string_view kSeasonPrefix = "season-";
+constexpr std::size_t kIsoDateLength = 10;
+
+// The date and number of a season folder's name; nothing for any other name.
+std::optional<std::pair<platform::CalendarDate, int>> SeasonOf(std::string_view name) {
+  if (!name.starts_with(kSeasonPrefix)) return std::nullopt;
+  name.remove_prefix(kSeasonPrefix.size());
+  std::optional<platform::CalendarDate> date = ParseIsoDate(name.substr(0, kIsoDateLength));
+  if (!date) return std::nullopt;
+  name.remove_prefix(std::min(name.size(), kIsoDateLength));
+  if (name.empty()) return std::pair{*date, 1};
+  int nth = 0;
+  if (name.size() < 2 || name[0] != '-' || name[1] == '0') return std::nullopt;
+  auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), nth);
+  if (error != std::errc() || end != name.data() + name.size() || nth < 2) return std::nullopt;
+  return std::pair{*date, nth};
+}
+
 }  // namespace
 
-std::string SeasonFolder(const platform::CalendarDate& date) { return "season-" + IsoDate(date); }
+std::string SeasonFolder(const platform::CalendarDate& date, int nth) {
+  return std::string(kSeasonPrefix) + IsoDate(date) + (nth > 1 ? "-" + std::to_string(nth) : "");
+}
+
+bool IsSeasonFolder(const std::string& name) { return SeasonOf(name).has_value(); }
 
 std::string NewSeason(const platform::Clock& clock) {
-  const std::string folder = SeasonFolder(clock.Today());
-  if (!fs::create_directory(folder)) {
-    throw std::system_error(std::make_error_code(std::errc::file_exists), folder);
+  std::string folder;
+  // create_directory is the test and the claim in one, so two sysops never share a folder.
+  for (int nth = 1; folder.empty() || !fs::create_directory(folder); ++nth) {
+    folder = SeasonFolder(clock.Today(), nth);
   }
   // Everything is kept before anything is emptied, so that a failure (a full disk) leaves the
   // season running as it was. The roster's lock is held throughout, the top ten's inside it (no
@@ -60,10 +84,7 @@ std::vector<Season> ListSeasons() {
   std::vector<Season> seasons;
   for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_directory() || !name.starts_with("season-") ||
-        !ParseIsoDate(std::string_view(name).substr(7))) {
-      continue;
-    }
+    if (!entry.is_directory() || !IsSeasonFolder(name)) continue;
     Season season;
     season.folder = name;
     const std::string roster = name + "/" + std::string(game::kRosterFile);
@@ -86,8 +107,12 @@ std::vector<Season> ListSeasons() {
     }
     seasons.push_back(season);
   }
-  std::sort(seasons.begin(), seasons.end(),
-            [](const Season& a, const Season& b) { return a.folder < b.folder; });
+  std::sort(seasons.begin(), seasons.end(), [](const Season& a, const Season& b) {
+    const auto [a_date, a_nth] = *SeasonOf(a.folder);
+    const auto [b_date, b_nth] = *SeasonOf(b.folder);
+    if (Before(a_date, b_date) || Before(b_date, a_date)) return Before(a_date, b_date);
+    return a_nth < b_nth;
+  });
   return seasons;
 }
 

@@ -107,22 +107,33 @@ struct Case {
   std::function<Files()> fixture;
   std::vector<std::string> args;
   int exit_code;
-  std::vector<std::string> said;       // texts of the answer (stdout, then stderr)
-  std::function<void(Files&)> change;  // the fixture as it must be afterwards
-  std::string typed = "";              // standard input
+  std::vector<std::string> said;         // texts of the answer (stdout, then stderr)
+  std::function<void(Files&)> change;    // the fixture as it must be afterwards
+  std::string typed = "";                // standard input
+  std::vector<std::string> unsaid = {};  // texts the answer must not hold
 };
 
 void Unchanged(Files&) {}
 
 TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
   const Case cases[] = {
-      {"players of no roster", Empty, {"players"}, 0, {"Record  Name"}, Unchanged},
+      {"players of no roster", Empty, {"players", "--init"}, 0, {"Record  Name"}, Unchanged},
+      {"players as JSON: age a number, or null when the field holds none",
+       [] {
+         return Files{
+             {"Users.Dat", support::RosterBytes({Player("Ann Lee", 260, 1500),
+                                                 Player("Bob", 205, 0, "B", "5'", "xx")})}};
+       },
+       {"players", "--json"},
+       0,
+       {R"("age": 30, "weight": 260)", R"("age": null, "weight": 205)"},
+       Unchanged},
       {"players as JSON",
        OnePlayer,
        {"players", "--json"},
        0,
        {R"({"record": 1, "name": "ANN LEE", "nickname": "THE TESTER", "height": "6'0''", )"
-        R"("age": "30", "weight": 260, "score": 1500})"},
+        R"("age": 30, "weight": 260, "score": 1500})"},
        Unchanged},
       {"players sorted and filtered",
        FullTopTen,
@@ -134,9 +145,9 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
         "    10  PLAYER 10  THE TESTER  6'0''   30      260   1000\n"
         "     1  PLAYER 1   THE TESTER  6'0''   30      260    100\n"},
        Unchanged},
-      {"show by the roster's name rule",
+      {"show by the door's name rule",
        FullTopTen,
-       {"show", "player 11  "},
+       {"show", "  player 11  "},
        0,
        {"Score:     1100", "Top ten:   place 2 with 1100"},
        Unchanged},
@@ -156,15 +167,87 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        Unchanged},
       {"set",
        OnePlayer,
-       {"set", "ann lee", "--weight", "-3", "--score", "32767"},
+       {"set", "ann lee", "--weight", "205", "--score", "32767"},
        0,
-       {"Weight:    -3"},
-       [](Files& f) { f["Users.Dat"] = support::RosterBytes({Player("Ann Lee", -3, 32767)}); }},
-      {"set out of the field",
+       {"Weight:    205"},
+       [](Files& f) { f["Users.Dat"] = support::RosterBytes({Player("Ann Lee", 205, 32767)}); },
+       "",
+       {"top ten"}},
+      {"set of a score the list shows otherwise says so",
+       FullTopTen,
+       {"set", "Player 12", "--score", "32767"},
+       0,
+       {"The top ten no longer agrees with the roster: run brawlton-sysop topten rebuild"},
+       [](Files& f) {
+         std::vector<game::PlayerRecord> roster = Twelve();
+         roster[11].score = 32767;
+         f["Users.Dat"] = support::RosterBytes(roster);
+       }},
+      {"set of an unlisted score that now enters the list says so",
+       FullTopTen,
+       {"set", "Player 1", "--score", "1000"},
+       0,
+       {"no longer agrees"},
+       [](Files& f) {
+         std::vector<game::PlayerRecord> roster = Twelve();
+         roster[0].score = 1000;
+         f["Users.Dat"] = support::RosterBytes(roster);
+       }},
+      {"set of an unlisted score below the list is quiet",
+       FullTopTen,
+       {"set", "Player 1", "--score", "200"},
+       0,
+       {"Score:     200"},
+       [](Files& f) {
+         std::vector<game::PlayerRecord> roster = Twelve();
+         roster[0].score = 200;
+         f["Users.Dat"] = support::RosterBytes(roster);
+       },
+       "",
+       {"top ten"}},
+      {"set --rebuild rebuilds the list at once",
+       FullTopTen,
+       {"set", "Player 3", "--score", "0", "--rebuild"},
+       0,
+       {"Rebuilt the top ten from the roster."},
+       [](Files& f) {
+         std::vector<game::PlayerRecord> roster = Twelve();
+         roster[2].score = 0;
+         f["Users.Dat"] = support::RosterBytes(roster);
+         PutTopTen(f, List({{1200, "Player 12"},
+                            {1100, "Player 11"},
+                            {1000, "Player 10"},
+                            {900, "Player 9"},
+                            {800, "Player 8"},
+                            {700, "Player 7"},
+                            {600, "Player 6"},
+                            {500, "Player 5"},
+                            {400, "Player 4"},
+                            {200, "PLAYER 2"}}));
+       }},
+      {"set of a negative weight",
+       OnePlayer,
+       {"set", "Ann Lee", "--weight", "-40"},
+       2,
+       {"--weight takes a whole number from 205 to 32767"},
+       Unchanged},
+      {"set of a weight under a new wrestler's",
+       OnePlayer,
+       {"set", "Ann Lee", "--weight", "204"},
+       2,
+       {"--weight takes a whole number from 205 to 32767"},
+       Unchanged},
+      {"set of a negative score",
+       OnePlayer,
+       {"set", "Ann Lee", "--score", "-1"},
+       2,
+       {"--score takes a whole number from 0 to 32767"},
+       Unchanged},
+      {"set past the field",
        OnePlayer,
        {"set", "Ann Lee", "--score", "32768"},
        2,
-       {"--score takes a whole number from -32768 to 32767"},
+       {"--score takes a whole number from 0 to 32767"},
        Unchanged},
       {"set of one of two records of one name",
        DamagedRoster,
@@ -262,15 +345,37 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
          f["Users.Dat"] = "";
          PutTopTen(f, door::TopTenList{});
        }},
-      {"season new twice in a day",
+      {"season new twice in a day gets a folder of its own",
        [] {
          Files files = FullTopTen();
          files["season-2026-12-24/Users.Dat"] = "";
          return files;
        },
        {"season", "new"},
-       2,
-       {"season-2026-12-24"},
+       0,
+       {"season-2026-12-24-2/"},
+       [](Files& f) {
+         for (const char* name : {"Users.Dat", "BRT1.BUL", "BRT1.BLT", "BRT1G.BLT"}) {
+           f[std::string("season-2026-12-24-2/") + name] = f[name];
+         }
+         f["Users.Dat"] = "";
+         PutTopTen(f, door::TopTenList{});
+       }},
+      {"season list in order of date and number",
+       [] {
+         return Files{{"season-2026-12-24-10/Users.Dat", ""},
+                      {"season-2026-12-24-2/Users.Dat", ""},
+                      {"season-2026-12-24/Users.Dat", ""},
+                      {"season-2026-11-30/Users.Dat", ""},
+                      {"season-2026-12-24-x/Users.Dat", ""}};
+       },
+       {"season", "list"},
+       0,
+       {"Season                Wrestlers  Champion  Score\n"
+        "season-2026-11-30             0  -\n"
+        "season-2026-12-24             0  -\n"
+        "season-2026-12-24-2           0  -\n"
+        "season-2026-12-24-10          0  -\n"},
        Unchanged},
       {"check of a sound folder",
        FullTopTen,
@@ -375,6 +480,72 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
          f["Users.Dat"].resize(11 * game::kRecordSize);
          PutTopTen(f, TwelvesList(12));
        }},
+      {"check of a top-ten score its wrestler's record does not hold",
+       [] {
+         Files files = FullTopTen();
+         std::vector<game::PlayerRecord> roster = Twelve();
+         roster[11].score = 32767;
+         files["Users.Dat"] = support::RosterBytes(roster);
+         return files;
+       },
+       {"check", "--repair"},
+       1,
+       {"Found: the top ten lists \"Player 12\" with 1200, but record 12 holds a score of 32767",
+        "Repaired: rebuilt the top ten from the roster"},
+       [](Files& f) {
+         std::vector<game::PlayerRecord> roster = Twelve();
+         roster[11].score = 32767;
+         f["Users.Dat"] = support::RosterBytes(roster);
+         door::TopTenList list = TwelvesList();
+         list[0].score = 32767;
+         PutTopTen(f, list);
+       }},
+      {"check counts every logged error before any repair",
+       [] {
+         Files files = OnePlayer();
+         files["VANTRY.ERR"] = "Vantry: ERROR #  53  in Line 0  ON 12-01-2020 AT 09:00:00\r\n";
+         return files;
+       },
+       {"check"},
+       1,
+       {"VANTRY.ERR holds 1 error (see brawlton-sysop log; check --repair marks them seen)"},
+       Unchanged},
+      {"check --repair notes the newest error as seen",
+       [] {
+         Files files = OnePlayer();
+         files["VANTRY.ERR"] =
+             "Vantry: ERROR #  57  ON 12-23-2026 AT 23:59:59\r\n"
+             "Vantry: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n";
+         return files;
+       },
+       {"check", "--repair"},
+       1,
+       {"holds 2 errors", "Repaired: noted the errors logged up to 2026-12-23 23:59:59"},
+       [](Files& f) { f["BRT1.CHK"] = "2026-12-23 23:59:59\r\n"; }},
+      {"check after a repair: only the errors logged since count",
+       [] {
+         Files files = OnePlayer();
+         files["BRT1.CHK"] = "2026-12-23 10:00:00\r\n";
+         files["VANTRY.ERR"] =
+             "Vantry: ERROR #  53  in Line 0  ON 12-23-2026 AT 10:00:00\r\n"
+             "Vantry: ERROR #  57  ON 12-23-2026 AT 10:00:01\r\n";
+         return files;
+       },
+       {"check"},
+       1,
+       {"VANTRY.ERR holds 1 error logged after 2026-12-23 10:00:00"},
+       Unchanged},
+      {"check after a repair that saw every error",
+       [] {
+         Files files = OnePlayer();
+         files["BRT1.CHK"] = "2026-12-23 10:00:00\r\n";
+         files["VANTRY.ERR"] = "Vantry: ERROR #  53  in Line 0  ON 12-23-2026 AT 10:00:00\r\n";
+         return files;
+       },
+       {"check"},
+       0,
+       {"All shared files are in order."},
+       Unchanged},
       {"check of the error log",
        [] {
          Files files = OnePlayer();
@@ -421,8 +592,36 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        Empty,
        {"sing"},
        2,
-       {"brawlton-sysop: unknown command \"sing\""},
+       {"brawlton-sysop: unknown command \"sing\" (see --help)"},
        Unchanged},
+      {"a mistyped command",
+       OnePlayer,
+       {"chek"},
+       2,
+       {"unknown command \"chek\" (did you mean \"check\"?)"},
+       Unchanged},
+      {"a command cut short", OnePlayer, {"play"}, 2, {"(did you mean \"players\"?)"}, Unchanged},
+      {"a mistyped option",
+       OnePlayer,
+       {"check", "--repiar"},
+       2,
+       {"unknown option --repiar (did you mean --repair?)"},
+       Unchanged},
+      {"-h",
+       Empty,
+       {"-h"},
+       0,
+       {"usage: brawlton-sysop", "  season new | season list\n", "--init"},
+       Unchanged},
+      {"--help", Empty, {"--help"}, 0, {"usage: brawlton-sysop", "--version"}, Unchanged},
+      {"--version", Empty, {"--version"}, 0, {"brawlton-sysop 1."}, Unchanged},
+      {"a command's --help",
+       Empty,
+       {"players", "--help"},
+       0,
+       {"usage: brawlton-sysop [--dir FOLDER] [--init] players [PART]"},
+       Unchanged},
+      {"help COMMAND", Empty, {"help", "set"}, 0, {"205 to 32767"}, Unchanged},
       {"a name missing",
        OnePlayer,
        {"delete", "--yes"},
@@ -464,9 +663,62 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
     EXPECT_EQ(code, c.exit_code) << out.str() << err.str();
     const std::string said = out.str() + err.str();
     for (const std::string& text : c.said) EXPECT_NE(said.find(text), std::string::npos) << said;
+    for (const std::string& text : c.unsaid) EXPECT_EQ(said.find(text), std::string::npos) << said;
     EXPECT_EQ(err.str().find('\n'), err.str().empty() ? std::string::npos : err.str().size() - 1);
     EXPECT_EQ(Read(folder.path()), expected);
   }
+}
+
+// Every command refuses a folder that holds none of the game's files, names it and leaves it
+// empty; --init lets it start one. Any one of the game's files makes a door's folder.
+TEST(SysopCommands, FolderWithoutTheGamesFilesIsRefused) {
+  const std::vector<std::vector<std::string>> commands = {{"players"},
+                                                          {"show", "Ann"},
+                                                          {"set", "Ann", "--score", "1"},
+                                                          {"delete", "Ann", "--yes"},
+                                                          {"topten"},
+                                                          {"topten", "rebuild"},
+                                                          {"topten", "clear"},
+                                                          {"season", "new"},
+                                                          {"season", "list"},
+                                                          {"check"},
+                                                          {"check", "--repair"},
+                                                          {"log"}};
+  platform::sim::SimClock clock(kToday, kNow);
+  const fs::path previous = fs::current_path();
+  auto run = [&](const support::PlayFolder& folder, std::vector<std::string> args,
+                 std::string& said) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    fs::current_path(folder.path());
+    const int code = sysop::RunCommand(args, {in, out, err, false}, clock);
+    fs::current_path(previous);
+    said = out.str() + err.str();
+    return code;
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
+    support::PlayFolder folder;
+    folder.WriteFile("notes.txt", "not the game's");
+    std::string said;
+    EXPECT_EQ(run(folder, command, said), sysop::kExitFailed);
+    EXPECT_NE(said.find(fs::canonical(folder.path()).string() + " holds none of the game's files"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Read(folder.path()), (Files{{"notes.txt", "not the game's"}}));
+  }
+  for (const char* marker : {"Users.Dat", "BRT1.BUL", "BRT1.BLT", "BRT1G.BLT", "VANTRY.ERR",
+                             "PLAYER.HLP", "BRT1.CHK", "season-2026-01-01/x"}) {
+    SCOPED_TRACE(marker);
+    support::PlayFolder folder;
+    Write(folder, {{marker, ""}});
+    std::string said;
+    EXPECT_EQ(run(folder, {"season", "list"}, said), sysop::kExitOk) << said;
+  }
+  support::PlayFolder fresh;
+  std::string said;
+  EXPECT_EQ(run(fresh, {"topten", "clear", "--init"}, said), sysop::kExitOk) << said;
+  EXPECT_TRUE(fs::exists(fresh.PathOf("BRT1.BUL")));
 }
 
 // A season is kept whole however big its roster: past the 64 MiB that a door reads of a binary
