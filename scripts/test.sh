@@ -56,7 +56,7 @@ finish_build() {
 }
 
 stage "plain build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBRAWLTON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 
 stage "tests, a whole call under valgrind, the sanitizer build beside them"

@@ -54,14 +54,10 @@ void WatchForAVanishedPeer(int fd) {
 }
 constexpr char kHelpFile[] = "PLAYER.HLP";
 
-// The bundled data folder: the configured one, the installed one, or the source tree's.
+// The bundled data folder: the configured one, or the installed one.
 fs::path BundledData(const ServerConfig& config) {
   if (!config.bundled_data.empty()) return config.bundled_data;
-  std::error_code error;
-  if (fs::exists(fs::path(BRAWLTON_INSTALLED_DATA) / kHelpFile, error)) {
-    return BRAWLTON_INSTALLED_DATA;
-  }
-  return BRAWLTON_SOURCE_DATA;
+  return BRAWLTON_INSTALLED_DATA;
 }
 
 std::string NumericAddress(const sockaddr_storage& address, socklen_t length, bool with_port) {

@@ -16,7 +16,8 @@ namespace support {
 ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
   const std::string config = "telnet = 127.0.0.1:0\ngame_folder = " +
                              game_folder().string() + "\ndata_folder = " +
-                             data_folder().string() + "\n" + std::string(settings) + "\n";
+                             data_folder().string() + "\nbundled_data = " BRAWLTON_SOURCE_DIR
+                             "/data\n" + std::string(settings) + "\n";
   folder_.WriteFile("server.cfg", config);
   int log_pipe[2];
   if (pipe2(log_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
