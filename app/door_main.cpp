@@ -27,7 +27,8 @@ constexpr std::string_view kUsage =
     "CONFIG-FILE names the drop file, the BBS and its sysop (four lines).\n"
     "The caller's line is standard input and output (telnet when it is a socket), the socket\n"
     "of a DOOR32.SYS, or the serial device BRAWLTON_LINE names (\"com\": the drop file's port).\n"
-    "BRAWLTON_CONSOLE names a terminal on which the sysop watches a remote call.\n"
+    "BRAWLTON_CONSOLE names a terminal on which the sysop watches a remote call; without it\n"
+    "a remote call has no local screen or sysop keys, whatever terminal the door runs in.\n"
     "BRAWLTON_SHELL names the shell of the sysop's F5 key (without it F5 runs none).\n"
     "Exit codes: 0 the call ended, 1 an error ended it (see VANTRY.ERR), 2 it did not start.\n";
 

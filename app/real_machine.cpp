@@ -126,28 +126,37 @@ void RealMachine::UseCallKind(bool local_call, const LineChoice& line) {
     caller_fd_ = UsesStdio(line)                                ? STDIN_FILENO
                  : line.kind == LineChoice::Kind::kSerialDevice ? device_fd_
                                                                 : line.fd;
+    // The terminal the door was started in is never the sysop's in a remote call: a BBS may
+    // hand its door the caller's own terminal there besides the socket it names. Only the
+    // terminal the sysop names gets the local screen and gives the sysop's keys.
+    DetachConsoleTerminal();
     const char* named = std::getenv("BRAWLTON_CONSOLE");
-    const bool console_named = named != nullptr && *named != '\0';
-    // stdin/stdout belong to the caller now, or the sysop wants the screen elsewhere.
-    if (UsesStdio(line) || console_named) DetachConsoleTerminal();
-    if (console_named) {
-      // A console that cannot be opened leaves the call headless: stderr may be the
-      // caller's line, so there is nowhere to say so.
+    if (named != nullptr && *named != '\0') {
+      // A console that cannot be opened, or that is the caller's own line, leaves the call
+      // headless: stderr may be the caller's line, so there is nowhere to say so.
       named_console_fd_ = open(named, O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (named_console_fd_ >= 0 && IsCallersLine(named_console_fd_)) {
+        close(named_console_fd_);
+        named_console_fd_ = -1;
+      }
       if (named_console_fd_ >= 0) AttachConsoleTerminal(named_console_fd_, true);
     }
     watched_line_ = line_.get();
   }
-  // The terminal the door was started in, when it keeps the local screen, is the sysop's.
+  // The terminal that keeps the local screen now is the sysop's.
   if (display_) display_->UseAlternateScreen();
   Rewire();
+}
+
+bool RealMachine::IsCallersLine(int fd) const {
+  if (SameFile(fd, caller_fd_)) return true;
+  return caller_fd_ == STDIN_FILENO && SameFile(fd, STDOUT_FILENO);
 }
 
 bool RealMachine::SysopReads(int fd) const {
   if (!display_) return false;
   if (caller_fd_ < 0) return true;  // a local call, or one that never got so far
-  if (SameFile(fd, caller_fd_)) return false;
-  return !(caller_fd_ == STDIN_FILENO && SameFile(fd, STDOUT_FILENO));
+  return !IsCallersLine(fd);
 }
 
 platform::Platform RealMachine::io() {

@@ -3,9 +3,9 @@
 // kind of call this is, the local screen is the terminal on stdin/stdout, drawn on its main
 // screen (so a sysop who starts the door by hand sees why it would not start, and a BBS
 // caller's terminal is left with nothing switched on); a remote call then moves it to the
-// terminal the sysop named in BRAWLTON_CONSOLE, or keeps it in memory only. The caller's line
-// is chosen at the same moment, by the rule of app/line_rule.h; the local screen stays on
-// stdin/stdout when the caller is on another line and no console is named.
+// terminal the sysop named in BRAWLTON_CONSOLE, or keeps it in memory only, whatever the line:
+// a BBS may give the door the caller's own terminal as stdin/stdout beside a socket. The
+// caller's line is chosen at the same moment, by the rule of app/line_rule.h.
 #pragma once
 
 #include <memory>
@@ -30,8 +30,8 @@ class RealMachine {
   // and, for a remote call, takes the caller's line `line`. Throws door::RuntimeFault when that
   // line cannot be had (a descriptor that is not open, a device that will not open).
   void UseCallKind(bool local_call, const LineChoice& line = {});
-  // The local screen is shown on a terminal (the one the door was started in, or the sysop's
-  // BRAWLTON_CONSOLE) and `fd` is not the caller's line: a sysop may read what `fd` gets.
+  // The local screen is shown on a terminal (the one a local call was started in, or the
+  // sysop's BRAWLTON_CONSOLE) and `fd` is not the caller's line: a sysop may read what `fd` gets.
   bool SysopReads(int fd) const;
 
  private:
@@ -41,6 +41,8 @@ class RealMachine {
   void DetachConsoleTerminal();
   void Rewire();
   void TakeLine(const LineChoice& line);
+  // `fd` reaches the caller's line of this remote call.
+  bool IsCallersLine(int fd) const;
 
   platform::real::RealClock clock_;
   std::unique_ptr<platform::real::StreamLine> line_;

@@ -1,14 +1,18 @@
 // Who is on the line, on the real program: a drop file of each shape today's Linux BBS
 // packages write, built from each format's documented lines, and a caller who answers the ANSI
-// query and then presses F5, F8, Home and the arrows as xterm, a VT220 and the Linux console
-// send them. A remote caller gets the ANSI query and CP437, and none of the sysop's keys: no
-// shell runs (BRAWLTON_SHELL names one that leaves a mark), the call goes on, and the drop
-// file comes back with the caller's time and level as they were. Only the local form of a
+// query and then presses F5, F8, Home and the arrows as xterm, a VT220, the Linux console and
+// DoorWay send them. A remote caller gets the ANSI query and CP437, and none of the sysop's
+// keys: no shell runs (BRAWLTON_SHELL names one that leaves a mark), the call goes on, and the
+// drop file comes back with the caller's time and level as they were. A door whose caller is on
+// a socket or a serial line runs on a terminal of its own too (the caller's, as WWIV's STDIO
+// mode gives it beside the socket, or one that looks like a sysop's), which gets the same keys
+// and nothing of the local screen. Only the local form of a
 // drop file makes a local call, where F5 runs the shell the sysop named, and tells the sysop
 // that the shell is off when none is named.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 
 #include "door/vantry/kit.h"
 #include "support/caller_script.h"
+#include "support/door_call.h"
 #include "support/line_caller.h"
 #include "support/play_folder.h"
 #include "support/pty_call.h"
@@ -44,6 +49,8 @@ const std::string kSysopKeysXterm =
     "\x1b[15~\x1b[19~\x1b[H\x1bOH\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOC";
 const std::string kSysopKeysVt220 = "\x1b[17~\x1b[19~\x1b[1~\x1b[A\x1b[B\x1b[C\x1b[D";
 const std::string kSysopKeysLinux = "\x1b[[E\x1b[19~\x1b[1~\x1b[A\x1b[B\x1b[C\x1b[D";
+// DoorWay sends a key without a character as NUL and its PC scan code: F5, F8, Home, the arrows.
+const std::string kSysopKeysDoorWay{"\0?\0B\0G\0H\0P\0K\0M", 14};
 
 const std::string kShellSays = "SHELL RAN ON THE CONSOLE";
 
@@ -77,6 +84,8 @@ SocketOptions Inherited() {
   return options;
 }
 
+enum class Line { kPty, kSocket, kSerial };
+
 // The caller's end of one call, whatever the line.
 class Caller {
  public:
@@ -88,6 +97,9 @@ class Caller {
   virtual const std::string& Received() = 0;
   virtual void HangUp() = 0;
   virtual std::optional<int> WaitExit(double seconds) = 0;
+  // Every byte the door wrote to a terminal of its own beside the caller's line; null when
+  // its terminal is the line.
+  virtual const std::string* TerminalReceived() { return nullptr; }
 };
 
 class PtyCaller : public Caller {
@@ -109,43 +121,49 @@ class PtyCaller : public Caller {
   PtyCall call_;
 };
 
-class SocketCaller : public Caller {
+// A caller on a line beside the door's own terminal: a socket pair whose door end the door
+// inherits under the number DOOR32.SYS names, or a serial line the BBS opened (a pty pair whose
+// slave the door inherits under its number, raw as a BBS sets a port up). The door's terminal
+// is a pty of its own: the caller's too when `callers_terminal` (WWIV's STDIO mode with
+// DOOR32.SYS), otherwise a terminal that plays the sysop's would-be console. The line is opened
+// first, so that the drop file can name it.
+class LineBesideTerminal : public Caller {
  public:
-  explicit SocketCaller(const PlayFolder& folder) : call_(folder.path(), Inherited()) {}
-  void Type(std::string_view bytes) override { call_.Type(bytes); }
-  void Drain(double seconds) override { call_.Drain(seconds); }
-  bool WaitFor(std::string_view text, double seconds) override {
-    return call_.WaitFor(text, seconds);
+  LineBesideTerminal(Line line, bool callers_terminal) : callers_terminal_(callers_terminal) {
+    if (line == Line::kSerial) {
+      support::PtyPort port = support::OpenPtyPort();
+      door_end_ = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      termios raw{};
+      tcgetattr(door_end_, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(door_end_, TCSANOW, &raw);
+      caller_ = std::make_unique<LineCaller>(port.master, LineCaller::Protocol::kRaw);
+    } else {
+      int ends[2];
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+      door_end_ = ends[1];
+      caller_ = std::make_unique<LineCaller>(ends[0], LineCaller::Protocol::kTelnet);
+    }
   }
-  const std::string& Received() override { return call_.received(); }
-  void HangUp() override { call_.Close(); }
-  std::optional<int> WaitExit(double seconds) override { return call_.WaitExit(seconds); }
-
- private:
-  SocketCall call_;
-};
-
-// A serial line the BBS opened and named on DOOR32.SYS line 2: a pty pair whose slave the door
-// inherits under its number, raw as a BBS sets a port up; the door's own terminal is the
-// sysop's console. The port is opened first, so that the drop file can name it.
-class SerialCaller : public Caller {
- public:
-  SerialCaller() {
-    support::PtyPort port = support::OpenPtyPort();
-    slave_ = open(port.device.c_str(), O_RDWR | O_NOCTTY);
-    termios raw{};
-    tcgetattr(slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-    caller_ = std::make_unique<LineCaller>(port.master, LineCaller::Protocol::kRaw);
+  ~LineBesideTerminal() override {
+    if (door_end_ >= 0) close(door_end_);
   }
-  int handle() const { return slave_; }
-  void Start(const PlayFolder& folder) {
-    door_ = std::make_unique<PtyCall>(
-        folder.path(), PtyOptions{.args = {support::kConfigName}, .local_terminal = true});
-    close(slave_);  // the door holds the port now
+  void Start(const PlayFolder& folder, std::vector<std::string> env = {}) {
+    door_ = std::make_unique<PtyCall>(folder.path(),
+                                      PtyOptions{.args = {support::kConfigName},
+                                                 .local_terminal = !callers_terminal_,
+                                                 .env = std::move(env),
+                                                 .inherited_fd = door_end_,
+                                                 .inherited_number = kInheritedDescriptor});
+    close(door_end_);  // the door holds the line now
+    door_end_ = -1;
   }
-  void Type(std::string_view bytes) override { caller_->Type(bytes); }
+  // Typed on the line and, as a caller on both or a sysop at the wrong terminal, on the door's
+  // own terminal.
+  void Type(std::string_view bytes) override {
+    caller_->Type(bytes);
+    door_->Type(bytes);
+  }
   void Drain(double seconds) override {
     caller_->Drain(seconds);
     door_->Drain(0.01);
@@ -154,11 +172,13 @@ class SerialCaller : public Caller {
     return caller_->WaitFor(text, seconds);
   }
   const std::string& Received() override { return caller_->wire(); }
+  const std::string* TerminalReceived() override { return &door_->received(); }
   void HangUp() override { caller_->HangUp(); }
   std::optional<int> WaitExit(double seconds) override { return door_->WaitExit(seconds); }
 
  private:
-  int slave_ = -1;
+  bool callers_terminal_;
+  int door_end_ = -1;
   std::unique_ptr<LineCaller> caller_;
   std::unique_ptr<PtyCall> door_;
 };
@@ -173,20 +193,22 @@ bool Contains(const std::string& bytes, std::string_view part) {
   return bytes.find(part) != std::string::npos;
 }
 
-enum class Line { kPty, kSocket, kSerial };
 struct RemoteCase {
   const char* what;
   std::string door32_comm_type;  // empty: a DOOR.SYS
   const char* bbs;
   Line line;
+  bool callers_terminal;  // beside a socket: the door's terminal is the caller's too
 };
-// The shapes, one call each (run side by side).
+// The shapes, one call each (run side by side). A door whose caller is on a socket or serial
+// line is started from a terminal of its own, which gets the same keys.
 const RemoteCase kRemoteCases[] = {
-    {"DOOR.SYS COM1 (WWIV, standard I/O)", "", "WWIV 5.9", Line::kPty},
-    {"DOOR32.SYS 0 / -1 (Synchronet standard I/O)", "0", "Synchronet 3.22a", Line::kPty},
-    {"DOOR32.SYS 0 / socket (WWIV)", "0", "WWIV 5.9", Line::kSocket},
-    {"DOOR32.SYS 2 / socket (telnet)", "2", "Mystic BBS 1.12", Line::kSocket},
-    {"DOOR32.SYS 1 / serial", "1", "Synchronet 3.22a", Line::kSerial},
+    {"DOOR.SYS COM1 (WWIV, standard I/O)", "", "WWIV 5.9", Line::kPty, false},
+    {"DOOR32.SYS 0 / -1 (Synchronet standard I/O)", "0", "Synchronet 3.22a", Line::kPty, false},
+    {"DOOR32.SYS 0 / socket, the caller's pty as stdio (WWIV STDIO)", "0", "WWIV 5.9",
+     Line::kSocket, true},
+    {"DOOR32.SYS 2 / socket (telnet)", "2", "Mystic BBS 1.12", Line::kSocket, false},
+    {"DOOR32.SYS 1 / serial", "1", "Synchronet 3.22a", Line::kSerial, false},
 };
 
 void PrintTo(const RemoteCase& shape, std::ostream* out) { *out << shape.what; }
@@ -201,11 +223,11 @@ TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
     const bool door32 = !c.door32_comm_type.empty();
     const std::string drop_file = door32 ? "DOOR32.SYS" : "DOOR.SYS";
     folder.WriteConfig(drop_file);
-    std::unique_ptr<SerialCaller> serial;
-    int handle = c.line == Line::kSocket ? kInheritedDescriptor : -1;
-    if (c.line == Line::kSerial) {
-      serial = std::make_unique<SerialCaller>();
-      handle = serial->handle();
+    std::unique_ptr<LineBesideTerminal> beside;
+    int handle = -1;
+    if (c.line != Line::kPty) {
+      beside = std::make_unique<LineBesideTerminal>(c.line, c.callers_terminal);
+      handle = kInheritedDescriptor;
     }
     if (door32) {
       folder.WriteFile(drop_file, Door32Sys(c.door32_comm_type, handle, c.bbs));
@@ -218,21 +240,16 @@ TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
     const std::string drop_before = folder.ReadFile(drop_file);
     ScopedShell shell(folder);
     std::unique_ptr<Caller> caller;
-    switch (c.line) {
-      case Line::kPty:
-        caller = std::make_unique<PtyCaller>(folder, false);
-        break;
-      case Line::kSocket:
-        caller = std::make_unique<SocketCaller>(folder);
-        break;
-      case Line::kSerial:
-        serial->Start(folder);
-        caller = std::move(serial);
-        break;
+    if (beside) {
+      beside->Start(folder);
+      caller = std::move(beside);
+    } else {
+      caller = std::make_unique<PtyCaller>(folder, false);
     }
     ASSERT_TRUE(caller->WaitFor(prompt::kMusic, 10));
     EXPECT_TRUE(Contains(caller->Received(), "\x1b[6n")) << "no ANSI query";
-    for (const std::string& keys : {kSysopKeysXterm, kSysopKeysVt220, kSysopKeysLinux}) {
+    for (const std::string& keys :
+         {kSysopKeysXterm, kSysopKeysVt220, kSysopKeysLinux, kSysopKeysDoorWay}) {
       caller->Type(keys);
       caller->Drain(0.3);
     }
@@ -249,6 +266,15 @@ TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
     for (const char* local_only : {"Sysop has exited to DOS", "The shell is off", "HOME=Help",
                                    "F5=Shell", prompt::kFarewell, kShellSays.c_str()}) {
       EXPECT_FALSE(Contains(received, local_only)) << local_only;
+    }
+    // Nothing of the local screen on the door's own terminal either: no status rows, no
+    // alternate screen, no UTF-8 of the local screen's drawing.
+    if (const std::string* terminal = caller->TerminalReceived()) {
+      for (const char* local_only :
+           {"HOME=Help", "(38400", "\x1b[?1049h", "\xE2\x94", "\xE2\x95", "\xE2\x96",
+            "Sysop has exited to DOS", kShellSays.c_str(), prompt::kMusic}) {
+        EXPECT_FALSE(Contains(*terminal, local_only)) << local_only << " in " << *terminal;
+      }
     }
 
     caller->HangUp();
@@ -271,6 +297,52 @@ INSTANTIATE_TEST_SUITE_P(LineOfCall, RemoteShape, ::testing::ValuesIn(kRemoteCas
                          [](const ::testing::TestParamInfo<RemoteCase>& shape) {
                            return "Shape" + std::to_string(shape.index);
                          });
+
+// WWIV's STDIO mode with DOOR32.SYS and the sysop watching on the terminal BRAWLTON_CONSOLE
+// names: the caller's keys, on the socket and on the caller's terminal, fire nothing; the
+// sysop's, typed at the named console, do (F5 runs the named shell there, F8 ends the call),
+// and the local screen is drawn there only.
+TEST(LineOfCall, TheSysopsKeysComeOnlyFromTheNamedConsole) {
+  PlayFolder folder;
+  folder.WriteConfig("DOOR32.SYS");
+  LineBesideTerminal caller(Line::kSocket, true);
+  folder.WriteFile("DOOR32.SYS", Door32Sys("0", kInheritedDescriptor, "WWIV 5.9"));
+  ScopedShell shell(folder);
+  support::ConsolePty console;
+  caller.Start(folder, {console.EnvEntry()});
+  ASSERT_TRUE(caller.WaitFor(prompt::kMusic, 10));
+  ASSERT_TRUE(console.WaitFor("HOME=Help", 10)) << console.screen().Dump();
+
+  for (const std::string& keys :
+       {kSysopKeysXterm, kSysopKeysVt220, kSysopKeysLinux, kSysopKeysDoorWay}) {
+    caller.Type(keys);
+    caller.Drain(0.3);
+    console.Drain(0.01);
+  }
+  EXPECT_EQ(caller.WaitExit(0.5), std::nullopt) << "the caller's F8 ended the call";
+  EXPECT_FALSE(folder.Exists("shell-ran")) << "the caller's F5 ran the shell";
+
+  console.Type("\x1b[15~");  // F5 at the console; the door comes back to the caller after it
+  for (int i = 0; i < 200 && !Contains(caller.Received(), "I'm back. Thanks for waiting!"); ++i) {
+    caller.Drain(0.05);
+    console.Drain(0.01);
+  }
+  EXPECT_TRUE(folder.Exists("shell-ran"));
+  EXPECT_TRUE(Contains(caller.Received(), "I'm back. Thanks for waiting!"));
+  console.Type("\x1b[19~");  // F8 at the console
+  EXPECT_TRUE(caller.WaitFor(prompt::kFarewell, 10));
+  std::optional<int> code;
+  for (int i = 0; i < 100 && !code; ++i) {
+    console.Drain(0.01);
+    code = caller.WaitExit(0.1);
+  }
+  EXPECT_EQ(code, door::kExitNormal);
+  for (const std::string* bytes : {&caller.Received(), caller.TerminalReceived()}) {
+    for (const char* local_only : {"HOME=Help", "\x1b[?1049h", "\xE2\x95", kShellSays.c_str()}) {
+      EXPECT_FALSE(Contains(*bytes, local_only)) << local_only;
+    }
+  }
+}
 
 // DOOR.SYS line 1 COM0: at the sysop's terminal: F5 without BRAWLTON_SHELL shows the notice
 // on the status row and starts nothing; with it, the named shell runs on the console and the

@@ -1,7 +1,7 @@
 // The real program on a real TCP socket over the loopback, handed over as today's BBSes hand
 // it: named on DOOR32.SYS line 2 and inherited, or as stdin and stdout with a DOOR.SYS. The
 // caller is a telnet client (libtelnet in the test, and Debian's telnet in one call); the
-// door's terminal, when it has one, is the sysop's console. What telnet puts on the wire never
+// door's terminal, when it has one, is named as the sysop's console. What telnet puts on the wire never
 // reaches the game, ENTER works from clients that send CR NUL and CR LF, and a hang-up ends
 // the call.
 #include <gtest/gtest.h>
@@ -42,13 +42,14 @@ std::string Door32Sys(int comm_type, int handle, const std::string& name = "Wade
          "\n115200\nSynchronet 3.19c\n42\n" + name + "\nThe Hammer\n60\n45\n1\n2\n";
 }
 
-// The door under a PtyCall whose terminal is the sysop's console; the socket `door_fd` is
+// The door under a PtyCall whose terminal is named as the sysop's console; the socket `door_fd` is
 // inherited under its own number and then let go by the test, so that the caller's close
 // reaches the door and the door's exit reaches the caller.
 std::unique_ptr<PtyCall> StartDoor(const PlayFolder& folder, int door_fd) {
   PtyOptions options;
   options.args = {support::kConfigName};
   options.local_terminal = true;
+  options.console_named = true;
   auto call = std::make_unique<PtyCall>(folder.path(), options);
   close(door_fd);
   return call;

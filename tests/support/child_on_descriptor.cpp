@@ -49,6 +49,15 @@ struct Exec {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (setsid() < 0) fail();
   if (exec.terminal != nullptr) {
+    // A descriptor inherited beside the terminal goes to its number first, so that the
+    // terminal's own descriptor cannot take that number.
+    if (exec.line_number >= 0) {
+      if (exec.line_fd != exec.line_number) {
+        if (dup2(exec.line_fd, exec.line_number) < 0) fail();
+        close(exec.line_fd);
+      }
+      if (fcntl(exec.line_number, F_SETFD, 0) < 0) fail();  // kept across exec
+    }
     int slave = open(exec.terminal, O_RDWR);  // the first terminal a session leader opens...
     if (slave < 0) fail();
     if (ioctl(slave, TIOCSCTTY, 0) < 0) fail();  // ...is its controlling terminal; say so anyway

@@ -3,7 +3,9 @@
 // the command line and extra environment given, and gets its line either as a pseudo-terminal
 // slave (opened as its controlling terminal, on stdin, stdout and stderr) or as a descriptor
 // (on stdin and stdout with stderr on /dev/null, or inherited under a number of its own with
-// stdin, stdout and stderr on /dev/null). A failed start is reported by the constructor.
+// stdin, stdout and stderr on /dev/null); a terminal child may inherit a descriptor under a
+// number of its own too (a BBS that hands its door a socket beside the caller's terminal). A
+// failed start is reported by the constructor.
 //
 // The parent keeps its end of the line, non-blocking: every read goes through a sink that sees
 // the bytes and returns what to answer at once (the terminal's answer to the ANSI query);
@@ -32,7 +34,8 @@ struct ChildLaunch {
   // The child's line: a pty slave's name, or else `line_fd` (see the file's opening).
   std::string terminal = {};
   int line_fd = -1;
-  int line_number = -1;  // >= 0: `line_fd` inherited under this number
+  // >= 0: `line_fd` inherited under this number (beside the terminal, when one is named).
+  int line_number = -1;
 };
 
 // CLOCK_MONOTONIC seconds (steady_clock).

@@ -57,8 +57,13 @@ PtyCall::PtyCall(const std::filesystem::path& folder, PtyOptions options) {
   screen_->answers_ansi = options.answers_ansi;
 
   auto [master, slave, slave_name] = OpenCallerPty(options.cooked, rows, options.cols);
-  ChildLaunch launch{.folder = folder, .argv = {options.binary}, .env = options.env,
-                 .terminal = slave_name};
+  if (options.console_named) options.env.push_back("BRAWLTON_CONSOLE=" + slave_name);
+  ChildLaunch launch{.folder = folder,
+                     .argv = {options.binary},
+                     .env = options.env,
+                     .terminal = slave_name,
+                     .line_fd = options.inherited_fd,
+                     .line_number = options.inherited_number};
   launch.argv.insert(launch.argv.end(), options.args.begin(), options.args.end());
   // The slave held until the child has it: the master then reports the end of output when
   // the child's last descriptor of the terminal closes.

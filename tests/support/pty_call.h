@@ -8,8 +8,9 @@
 // query), types, hangs up by closing the master, sends signals and waits for the exit. Every
 // wait is bounded in real time; each operation's real duration is in last_elapsed().
 //
-// With `local_terminal` the pty is the sysop's own terminal of a local call: the door draws its
-// 80x25 local screen there in UTF-8, and typed bytes are the sysop's keys.
+// With `local_terminal` the pty is the sysop's own terminal of a local call (or of a remote call
+// that names it as the console): the door draws its 80x25 local screen there in UTF-8, and
+// typed bytes are the sysop's keys.
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +36,13 @@ struct PtyOptions {
   bool answers_ansi = true;
   std::string binary = BRAWLTON_BINARY;
   std::vector<std::string> env = {};  // "NAME=value" added to the child's environment
+  // The pty named as the sysop's console in BRAWLTON_CONSOLE, as a sysop who runs a socket or
+  // serial call by hand names his own terminal.
+  bool console_named = false;
+  // >= 0: inherited by the child under `inherited_number` beside its terminal (the parent
+  // keeps its own copy, to close when it likes).
+  int inherited_fd = -1;
+  int inherited_number = -1;
 };
 
 // A pseudo-terminal as a BBS hands it to a door: the master (close-on-exec), the slave set to
