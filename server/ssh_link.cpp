@@ -85,6 +85,9 @@ SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::strin
   UpdateWatch();
 }
 
+// libssh's objects are freed once, in the order its documentation gives: the session out of
+// its event, the channel, then the session, told of the end first (its disconnect message
+// goes to a client still there).
 SshLink::~SshLink() {
   loop_.Close(fd_);
   if (event_ != nullptr) {
@@ -93,7 +96,10 @@ SshLink::~SshLink() {
   }
   if (password_message_ != nullptr) ssh_message_free(password_message_);
   if (channel_ != nullptr) ssh_channel_free(channel_);
-  if (session_ != nullptr) ssh_free(session_);  // closes the socket
+  if (session_ != nullptr) {
+    ssh_disconnect(session_);
+    ssh_free(session_);  // closes the socket
+  }
 }
 
 void SshLink::UpdateWatch() {
@@ -106,7 +112,9 @@ void SshLink::UpdateWatch() {
 
 void SshLink::Pump() {
   if (stage_ == Stage::kKeyExchange) {
+    in_libssh_ = true;
     const int done = ssh_handle_key_exchange(session_);
+    in_libssh_ = false;
     if (done == SSH_AGAIN) {
       UpdateWatch();
       return;
@@ -120,8 +128,10 @@ void SshLink::Pump() {
     ssh_event_add_session(event_, session_);
   }
   if (stage_ != Stage::kRunning) return;
-  if (ssh_event_dopoll(event_, 0) == SSH_ERROR ||
-      (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) {
+  in_libssh_ = true;
+  const int polled = ssh_event_dopoll(event_, 0);
+  in_libssh_ = false;
+  if (polled == SSH_ERROR || (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) {
     Ended();
     return;
   }
@@ -160,9 +170,17 @@ void SshLink::Flush() {
   }
 }
 
+// The call's channel is closed here; the session itself goes with the link, so that nothing
+// libssh owns is freed twice (its disconnect frees the channels too).
 void SshLink::Close(bool now) {
   if (stage_ == Stage::kEnded) return;
   closing_ = true;
+  // Inside libssh's own handling of a packet the channel is not touched; the close comes
+  // once it has returned.
+  if (in_libssh_) {
+    Later([this, now] { Close(now); });
+    return;
+  }
   // Flush() comes back once the call's last screen has left; before the call there is no
   // screen to send it to.
   if (!now && !outgoing_.empty() && stage_ == Stage::kRunning && channel_ != nullptr) return;
@@ -172,7 +190,6 @@ void SshLink::Close(bool now) {
     ssh_channel_close(channel_);
     ssh_blocking_flush(session_, kFlushOnCloseMs);
   }
-  ssh_disconnect(session_);
   Ended();
 }
 

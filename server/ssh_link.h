@@ -95,6 +95,7 @@ class SshLink : public CallerLink {
   bool shell_started_ = false;
   bool paused_ = false;
   bool closing_ = false;
+  bool in_libssh_ = false;  // inside libssh's handling, where its callbacks run
   std::string outgoing_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

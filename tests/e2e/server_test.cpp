@@ -332,6 +332,16 @@ std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server,
   return std::make_unique<support::PtyCall>(server.folder(), options);
 }
 
+// A new wrestler's questions, up to his name, where every letter typed is echoed.
+void ToTheWrestlersName(LineCaller& player) {
+  for (const auto& [typed, then] : std::vector<std::pair<std::string, std::string>>{
+           {"n", "instructions?"}, {"n", "New Player?"}, {"y", "height"},
+           {"6'2''\r", "age?"}, {"30", "sex?"}, {"m", "Tough Guy? "}}) {
+    player.Type(typed);
+    ASSERT_TRUE(player.WaitFor(then, 30)) << player.screen().Dump();
+  }
+}
+
 // Strangers at the SSH port keep failing their passwords, twelve addresses at once with three
 // tries each (OpenSSH's client with an askpass helper that always answers wrong), while a
 // player on a UTF-8 terminal is in a call, which the server relays through the door's
@@ -344,12 +354,7 @@ TEST(Server, SshPasswordChecksLeaveARunningCallsEchoesPrompt) {
   ServerProcess server("ssh = 127.0.0.1:0");
   auto player = Telnet(server);
   ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player", false));
-  for (const auto& [typed, then] : std::vector<std::pair<std::string, std::string>>{
-           {"n", "instructions?"}, {"n", "New Player?"}, {"y", "height"},
-           {"6'2''\r", "age?"}, {"30", "sex?"}, {"m", "Tough Guy? "}}) {
-    player->Type(typed);
-    ASSERT_TRUE(player->WaitFor(then, 30)) << player->screen().Dump();
-  }
+  ASSERT_NO_FATAL_FAILURE(ToTheWrestlersName(*player));
 
   std::vector<std::unique_ptr<support::PtyCall>> strangers;
   for (int i = 0; i < kStrangers; ++i) {
@@ -385,6 +390,14 @@ TEST(Server, SshPasswordChecksLeaveARunningCallsEchoesPrompt) {
   // A check on the loop holds an echo for a whole hash or more; a loop that never waits on
   // one answers in a few milliseconds, and this bound leaves room for a busy machine.
   EXPECT_LT(slowest, 0.5) << keys << " keys typed";
+}
+
+void SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
 }
 
 // Linked boards over rlogin: Debian's rlogin client names the caller as the door-server
@@ -425,6 +438,106 @@ TEST(Server, LinkedBoardsOverRloginFromListedAddressesOnly) {
   EXPECT_EQ(server.log().find("EVIL"), std::string::npos);
 }
 
+// Every way an SSH call can end, from the server's side and from the client's, while a UTF-8
+// telnet player (whose call the server itself relays) plays on: the door ending (a door
+// program that says goodbye and exits for one player), a caller turned away by a full server,
+// three wrong passwords, the login's time limit, clients that vanish at the key exchange or
+// in a call, and SIGTERM with an SSH call and an SSH login under way. After each the server
+// still runs, the player's letters are still echoed and a new caller gets the login screen.
+// (The door's words go to its terminal, or to the socket it was handed as descriptor 3.)
+TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
+  if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
+  support::PlayFolder scripts;
+  scripts.WriteFile("door.sh", "#!/bin/sh\n"
+                               "if grep -q 'Door Quitter' \"$(dirname \"$1\")/DOOR32.SYS\"; then\n"
+                               "  printf 'So long.\\r\\n'; { printf 'So long.\\r\\n' >&3; } 2>/dev/null\n"
+                               "  sleep 0.5; exit 0\n"
+                               "fi\n"
+                               "exec " BRAWLTON_BINARY " \"$@\"\n");
+  std::filesystem::permissions(scripts.PathOf("door.sh"), std::filesystem::perms::owner_all);
+  ServerProcess server("nodes = 2\nlogin_seconds = 5\nssh = 127.0.0.1:0\ndoor_program = " +
+                       scripts.PathOf("door.sh").string());
+  const int ssh_port = server.Port("ssh");
+  ASSERT_NE(ssh_port, 0) << server.log();
+  auto player = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player", false));
+  ASSERT_NO_FATAL_FAILURE(ToTheWrestlersName(*player));
+  for (const char* name : {"Door Quitter", "Sam Second"}) {
+    auto caller = Telnet(server);
+    ASSERT_NO_FATAL_FAILURE(Register(*caller, name, true,
+                                     name == std::string("Sam Second") ? kMusicQuestion
+                                                                       : "So long."));
+    caller->HangUp();
+    ASSERT_TRUE(server.WaitForLog("call end node 2 \""s + name + "\"", 15)) << server.log();
+  }
+  int letter = 0;
+  const auto still_served = [&](const std::string& after) {
+    SCOPED_TRACE("after " + after);
+    EXPECT_EQ(kill(server.pid(), 0), 0) << server.log();
+    const std::string key(1, static_cast<char>('a' + letter++ % 26));
+    player->Type(key);
+    EXPECT_TRUE(player->WaitFor(key, 10)) << player->screen().Dump();
+    auto next = Telnet(server);
+    EXPECT_TRUE(next->WaitFor("Your name: ", 10)) << server.log();
+  };
+
+  {
+    auto quitter = SshWithPassword(server, "door quitter", kPassword);
+    EXPECT_TRUE(quitter->WaitFor("So long.", 20)) << quitter->screen().Dump() << server.log();
+    EXPECT_EQ(quitter->WaitExit(15), 0);
+    EXPECT_TRUE(server.WaitForLog("call end node 2 \"Door Quitter\" exit 0", 5, 0));
+  }
+  still_served("the door ended");
+  auto second = SshWithPassword(server, "sam second", kPassword);
+  ASSERT_TRUE(second->WaitFor(kMusicQuestion, 20)) << second->screen().Dump() << server.log();
+  {
+    auto turned_away = SshWithPassword(server, "door quitter", kPassword);
+    EXPECT_TRUE(turned_away->WaitFor("All 2 nodes are busy.", 20)) << server.log();
+    EXPECT_TRUE(turned_away->WaitExit(15).has_value());
+  }
+  still_served("a full server");
+  {
+    auto guesser = SshAskingPasswords(server, "127.0.0.3", "echo not-the-password", 3);
+    EXPECT_EQ(guesser->WaitExit(30), 255);
+  }
+  still_served("three wrong passwords");
+  {
+    auto slow = SshAskingPasswords(server, "127.0.0.4", "sleep 8; echo too-late", 1);
+    EXPECT_EQ(slow->WaitExit(20), 255);
+    EXPECT_TRUE(server.WaitForLog("login time-out from 127.0.0.4", 1)) << server.log();
+  }
+  still_served("the login's time limit");
+  for (const bool reset : {false, true}) {
+    const int fd = ConnectFrom("127.0.0.5", ssh_port);
+    if (reset) {
+      const linger abort{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    SendAll(fd, "SSH-2.0-OpenSSH_9.2\r\n");
+    usleep(100 * 1000);
+    close(fd);
+  }
+  still_served("clients gone at the key exchange");
+  {
+    auto third = SshWithPassword(server, "door quitter", kPassword);
+    (void)third;  // turned away or not, the client vanishes at once
+  }
+  second->HangUp();
+  EXPECT_TRUE(server.WaitForLog("call end node 2 \"Sam Second\"", 15)) << server.log();
+  still_served("a caller's hang-up");
+
+  auto last = SshWithPassword(server, "sam second", kPassword);
+  ASSERT_TRUE(last->WaitFor(kMusicQuestion, 20)) << last->screen().Dump() << server.log();
+  auto waiting = SshAskingPasswords(server, "127.0.0.6", "sleep 3; echo too-late", 1);
+  usleep(500 * 1000);
+  server.Signal(SIGTERM);
+  const auto code = server.WaitExit(10);
+  ASSERT_TRUE(code.has_value()) << server.log();
+  EXPECT_EQ(*code, 0) << server.log();
+  EXPECT_TRUE(last->WaitExit(10).has_value());
+  EXPECT_TRUE(waiting->WaitExit(10).has_value());
+}
+
 // The server's resident memory in KiB.
 long ResidentKib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -448,14 +561,6 @@ int CountAccounts(const std::filesystem::path& database) {
   }
   sqlite3_close(db);
   return count;
-}
-
-void SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
 }
 
 // A hostile crowd at the login: fifty connections left silent (and ten at the SSH port that
