@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test (unit, sim, e2e) with ctest,
-# one whole call of the program under valgrind among them; then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
+# Builds everything (Release) with warnings as errors and runs every test (unit, sim, e2e and
+# the long real-time soak tests) with ctest, one whole call of the program under valgrind among
+# them; then the suite again, but for the soak tests, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
 #
 # Most end-to-end tests wait on the real program's pauses rather than work, so ctest runs four
 # tests a processor, and the next stage's build runs at the lowest priority beside the tests.
@@ -77,7 +78,7 @@ reports=$source_dir/build-asan/sanitizer-report
 rm -f "$reports".*
 ASAN_OPTIONS="log_path=$reports:detect_leaks=1" \
   UBSAN_OPTIONS="log_path=$reports:print_stacktrace=1" \
-  ctest --test-dir build-asan -j"$test_jobs" --output-on-failure --timeout 600
+  ctest --test-dir build-asan -j"$test_jobs" -LE soak --output-on-failure --timeout 600
 # A report file may also hold LeakSanitizer's notes on threads it could not stop in a
 # process that was forking or ending; only an error report fails the run.
 if compgen -G "$reports.*" >/dev/null; then

@@ -1,8 +1,9 @@
 // Doors killed with SIGKILL at random moments of calls that enrol, train and win, 100 nodes at
-// once in one folder for about 80 seconds (several hundred kills). A kill comes either at any
-// moment of the call, or aimed at a stretch where the door writes a shared file: just after the
-// ring name (the enrolment), just after the workout (the roster rewrite), on the win screen
-// (the score and the top-ten update) or after the last answer (the drop file written back).
+// once in one folder for about 80 seconds (several hundred kills; a soak test:
+// BRAWLTON_SOAK_SECONDS sets the length). A kill comes either at any moment of the call, or
+// aimed at a stretch where the door writes a shared file: just after the ring name (the
+// enrolment), just after the workout (the roster rewrite), on the win screen (the score and the
+// top-ten update) or after the last answer (the drop file written back).
 //
 // A killed door can save nothing more, but what it shares with the other nodes must stay whole:
 // after every call, read under the door's own locks, the roster is whole records, each valid,
@@ -28,6 +29,7 @@
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "support/soak_length.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ using support::Road;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kNodes = 100;
-constexpr double kRunSeconds = 80;
+const double kRunSeconds = support::SoakSeconds(80);
 constexpr int kKilled = 128 + SIGKILL;
 
 enum class KillAt { kAnyMoment, kWriteStretch, kNever };
@@ -335,7 +337,9 @@ TEST(KillAnywhere, DoorsKilledAtRandomLeaveEverySharedFileWhole) {
   std::cout << "\n";
   RecordProperty("kills", kills);
   RecordProperty("calls", calls);
-  EXPECT_GE(kills, 150);  // about 230 on two cores; far fewer means the callers went astray
+  // About 230 in the usual 80 s on two cores; far fewer means the callers went astray (a shorter
+  // run is held to its share of 150).
+  EXPECT_GE(kills, 150 * (kRunSeconds - 30) / 50);
   EXPECT_EQ(torn, 0) << "a drop file written back in part";
 
   // Each caller's record against what its calls saved for certain and what they may have.

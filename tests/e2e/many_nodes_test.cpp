@@ -1,5 +1,6 @@
 // Many nodes of one board playing at once in one door folder: 60 real door processes on
-// pseudo-terminals, one caller a node, each node taking call after call for 80 seconds.
+// pseudo-terminals, one caller a node, each node taking call after call for 80 seconds (a soak
+// test: BRAWLTON_SOAK_SECONDS sets the length).
 // Heavy wrestlers fight a match every call; trainees lift their way from 245 to 250 lbs and
 // then fight; rookies enrol and train; twins are one new caller on two nodes at once. All new
 // callers give their ring names at the same moment, so that the enrolments contend. Every call
@@ -26,6 +27,7 @@
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "support/soak_length.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ using support::Road;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kNodes = 60;
-constexpr double kRunSeconds = 80;  // a node starts a call only when it can end by then
+// A node starts a call only when it can end by then.
+const double kRunSeconds = support::SoakSeconds(80);
 
 enum class Role { kHeavy, kTrainee, kRookie, kTwin };
 
@@ -235,7 +238,7 @@ TEST(ManyNodes, SixtyNodesAtOnceLoseNoRecordAndNoScore) {
   RecordProperty("calls", calls);
   RecordProperty("wins", wins);
   EXPECT_GE(concurrency.peak(), 50);
-  EXPECT_GT(wins, kNodes / 2);
+  EXPECT_GT(wins, kNodes / 2 * kRunSeconds / 80);  // a run shorter than usual: its share
 
   support::SharedFiles files = support::ReadSharedFiles(folder.path(), /*same_update=*/true);
   ASSERT_TRUE(files.roster.whole) << files.roster.bytes;

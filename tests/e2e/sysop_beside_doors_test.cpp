@@ -20,6 +20,7 @@
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "support/soak_length.h"
 #include "sysop/players.h"
 
 namespace {
@@ -29,7 +30,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kNodes = 10;
 constexpr int kBystanders = 24;
-constexpr double kRunSeconds = 60;  // a node starts a call only when it can end by then
+// A node starts a call only when it can end by then (a soak test: BRAWLTON_SOAK_SECONDS sets
+// the length).
+const double kRunSeconds = support::SoakSeconds(60);
 const std::string kCut = "BARTHOLOMEW FITZGERALD MO";
 
 enum class Role { kHeavy, kTrainee, kLongName };
