@@ -30,7 +30,7 @@ std::int64_t SecondsOf(const platform::Clock& clock) {
 
 std::string TimeText(std::int64_t seconds) {
   LocalTime local = ToLocalTime(seconds);
-  char text[32];
+  char text[80];  // room for six ints of any value, as the compiler checks
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.date.year,
                 local.date.month, local.date.day, local.time.hours, local.time.minutes,
                 local.time.seconds);
