@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -66,6 +67,58 @@ std::FILE* OpenPlainFile(const std::string& path, const char* mode) {
   if (how == "wb" && ::ftruncate(descriptor, 0) != 0) return Refuse(descriptor, errno);
   std::FILE* file = ::fdopen(descriptor, mode);
   if (file == nullptr) return Refuse(descriptor, errno);
+  return file;
+}
+
+void CreatePrivateFile(const std::string& path, std::string_view bytes) {
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) throw std::system_error(errno, std::generic_category(), path);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      int error = errno;
+      ::close(descriptor);
+      ::unlink(path.c_str());
+      throw std::system_error(error, std::generic_category(), path);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  if (::fsync(descriptor) != 0 || ::close(descriptor) != 0) {
+    throw std::system_error(errno, std::generic_category(), path);
+  }
+}
+
+ForeignFile ReadForeignFile(const std::string& path, std::size_t max_bytes) {
+  ForeignFile file;
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    file.error = errno;
+    return file;
+  }
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) {
+    file.error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    file.error = RefusalOf(info);
+  } else if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+    file.error = EFBIG;
+    file.size = static_cast<std::uint64_t>(info.st_size);
+  }
+  while (file.error == 0) {
+    char buffer[65536];
+    ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) file.error = errno;
+    if (got <= 0) break;
+    file.bytes.append(buffer, static_cast<std::size_t>(got));
+    file.size = file.bytes.size();
+    // A file that grows while it is read is refused as it stands.
+    if (file.bytes.size() > max_bytes) file.error = EFBIG;
+  }
+  ::close(descriptor);
+  if (file.error != 0) file.bytes.clear();
   return file;
 }
 

@@ -5,8 +5,10 @@
 // such as /dev/urandom is never taken for a file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -20,5 +22,21 @@ std::FILE* OpenPlainFile(const std::string& path, const char* mode);
 // missing file 0666 less the umask) when it names a plain file. Returns the descriptor
 // (close-on-exec, blocking as an ordinary one), or -1 with errno set as above.
 int OpenPlainDescriptor(const std::string& path, int flags);
+
+// Creates `path`, which must not exist yet, readable and writable by its owner only, holding
+// `bytes` flushed to the disk (a secret key). Throws std::system_error (EEXIST when there is
+// something at the path, a symbolic link included).
+void CreatePrivateFile(const std::string& path, std::string_view bytes);
+
+// A file that another machine put in a folder: read only when the path itself is a plain file
+// (a symbolic link is not followed) of at most `max_bytes`, which is checked before a byte is
+// read. `error` is 0, or the errno of the refusal: ELOOP for a symbolic link, EISDIR or ENODEV
+// as above, EFBIG for a larger file (`size` says how large).
+struct ForeignFile {
+  std::string bytes;
+  int error = 0;
+  std::uint64_t size = 0;
+};
+ForeignFile ReadForeignFile(const std::string& path, std::size_t max_bytes);
 
 }  // namespace platform

@@ -21,8 +21,10 @@
 #include "door/vantry/vantry.h"
 #include "platform/console.h"
 #include "sysop/check.h"
+#include "sysop/command_words.h"
 #include "sysop/error_log.h"
 #include "sysop/game_folder.h"
+#include "sysop/league_command.h"
 #include "sysop/players.h"
 #include "sysop/seasons.h"
 #include "sysop/suggest.h"
@@ -32,57 +34,6 @@ namespace sysop {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The words of one command: its positional words and its options (each with its value, or ""
-// for a flag), checked against what the command takes.
-struct Parsed {
-  std::vector<std::string> words;
-  std::map<std::string, std::string> options;
-  bool Has(const std::string& name) const { return options.count(name) != 0; }
-};
-
-// `missing` says what the words lack when there are fewer than `min_words`.
-Parsed Parse(const std::vector<std::string>& args, const std::set<std::string>& flags,
-             const std::set<std::string>& valued, std::size_t min_words, std::size_t max_words,
-             const char* missing = "the wrestler's name is missing") {
-  Parsed parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() > 2 && arg.starts_with("--")) {
-      if (flags.count(arg)) {
-        parsed.options[arg] = "";
-      } else if (valued.count(arg)) {
-        if (i + 1 == args.size()) throw UsageError{arg + " needs a value"};
-        parsed.options[arg] = args[++i];
-      } else {
-        std::vector<std::string> known(flags.begin(), flags.end());
-        known.insert(known.end(), valued.begin(), valued.end());
-        std::optional<std::string> meant = NearestWord(arg, known);
-        throw UsageError{"unknown option " + arg +
-                         (meant ? " (did you mean " + *meant + "?)" : "")};
-      }
-    } else {
-      parsed.words.push_back(arg);
-    }
-  }
-  if (parsed.words.size() < min_words) throw UsageError{missing};
-  if (parsed.words.size() > max_words)
-    throw UsageError{"unexpected \"" + parsed.words.back() + "\""};
-  return parsed;
-}
-
-std::int32_t WholeNumber(const std::string& option, const std::string& text, long long low,
-                         long long high) {
-  long long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high)};
-  }
-  return static_cast<std::int32_t>(value);
-}
-
-std::string Shown(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
 
 // A name as the sysop typed it (UTF-8) in the files' character set: each character that has a
 // CP437 form becomes that byte; a byte that starts no UTF-8 sequence is taken as it is, so a
@@ -116,33 +67,6 @@ Pick PickOf(const Parsed& parsed) {
     pick.number = WholeNumber("--record", parsed.options.at("--record"), 1, INT32_MAX);
   }
   return pick;
-}
-
-// The width of a text as shown: UTF-8 characters, not bytes.
-std::size_t Width(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// Rows of cells with aligned columns; numbers (`right` columns) aligned right. The header is bold
-// on a terminal.
-void Table(std::ostream& out, bool colour, const std::vector<std::string>& header,
-           const std::vector<bool>& right, const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths(header.size());
-  for (std::size_t c = 0; c < header.size(); ++c) widths[c] = Width(header[c]);
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
-  }
-  auto line = [&](const std::vector<std::string>& cells) {
-    std::string text;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      std::string pad(widths[c] - Width(cells[c]), ' ');
-      text += (c ? "  " : "") + (right[c] ? pad + cells[c] : cells[c] + pad);
-    }
-    return door::TrimRight(text);
-  };
-  out << (colour ? "\x1b[1m" : "") << line(header) << (colour ? "\x1b[0m" : "") << '\n';
-  for (const auto& row : rows) out << line(row) << '\n';
 }
 
 std::string Json(std::string_view utf8) {
@@ -484,6 +408,17 @@ const std::vector<Command>& Commands() {
       {"log", "log [--since YYYY-MM-DD]",
        "The error log decoded: date, time, error, its text and where.\n",
        [](const auto& args, Terminal& t, const auto&) { return Log(args, t); }},
+      {"league",
+       "league init --tag TAG (--hub | --hub-key TAG:KEY --send-to ADDRESS|FOLDER)\n"
+       "      --inbound FOLDER [--outbound FOLDER] [--drop-days N] |\n"
+       "    league add-member TAG:KEY --send-to ADDRESS|FOLDER | league remove-member TAG |\n"
+       "    league export [--force] | league import | league sync [--force] |\n"
+       "    league show | league status | league season new",
+       "The Brawlton League: this board's signed score packet to the hub, the hub's league\n"
+       "table to every member, and its first ten places as BRT1L.BLT and BRT1LG.BLT. init\n"
+       "makes the league file and the key pair and prints the key line for the other side;\n"
+       "sync exports and imports in one run, for cron. See docs/league.md.\n",
+       [](const auto& args, Terminal& t, const auto& clock) { return League(args, t, clock); }},
   };
   return commands;
 }

@@ -8,6 +8,7 @@
 #include "door/vantry/topten.h"
 #include "game/brt1/main_flow.h"
 #include "game/brt1/roster.h"
+#include "league/league_folder.h"
 #include "sysop/check.h"
 #include "sysop/error_log.h"
 #include "sysop/seasons.h"
@@ -26,7 +27,8 @@ std::vector<std::string> GameFileNames() {
           TopTenLock(),
           std::string(kErrorLog),
           "PLAYER.HLP",
-          std::string(kCheckMark)};
+          std::string(kCheckMark),
+          league::LeaguePath("league.cfg")};
 }
 
 bool HoldsGameFiles() {
