@@ -26,6 +26,10 @@ class CallerLink {
  public:
   virtual ~CallerLink() = default;
 
+  // Starts the connection once the session has set the callbacks: the link's first I/O (a
+  // protocol's greeting, the first watch) happens here, never in a constructor, so that a
+  // connection that ends at once is always reported through `on_closed`. Once only.
+  virtual void Start() = 0;
   virtual void Send(std::string_view bytes) = 0;
   // Bytes accepted by Send() that have not left yet; the call stops reading the door while
   // this is large, so a caller who stops reading cannot make the server hold more.

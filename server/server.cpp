@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr double kStopGraceSeconds = 5;
 constexpr int kListenBacklog = 128;
+constexpr double kListenerPauseSeconds = 0.5;
 // A caller whose network vanishes without a word (no FIN, no reset) is found out within about
 // two minutes: a quiet connection is probed after a minute, and one that acknowledges nothing
 // for two minutes, probes or the call's own screens, is ended. Without them only TCP's
@@ -136,19 +137,46 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address,
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
   LogEvent("listening for " + protocol + " on " + NumericAddress(bound, length, true));
   listeners_.push_back(fd);
-  loop_.Watch(fd, POLLIN, [fd, accepted](short) {
+  loop_.Watch(fd, POLLIN, [this, fd, protocol, accepted](short) {
     for (;;) {
       sockaddr_storage peer{};
       socklen_t peer_length = sizeof peer;
       const int connection = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (connection < 0) return;
+      if (connection < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          PauseListener(fd, protocol);
+        }
+        return;
+      }
+      if (out_of_descriptors_) {
+        out_of_descriptors_ = false;
+        LogEvent("accepting connections again");
+      }
       // A key's echo goes out at once, not held back to fill a segment (the door's socket
       // keeps this too when it is handed over).
       const int no_delay = 1;
       setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
       WatchForAVanishedPeer(connection);  // the door's too, when it takes the socket
       accepted(connection, NumericAddress(peer, peer_length, false));
+    }
+  });
+}
+
+// Out of descriptors (or kernel memory), the waiting connection cannot be taken, and the
+// listener would be ready again at once: it rests a moment instead, its callers waiting in
+// the kernel's queue until calls end and free descriptors. Said once in the log, until a
+// connection is accepted again.
+void Server::PauseListener(int fd, const std::string& protocol) {
+  if (!out_of_descriptors_) {
+    out_of_descriptors_ = true;
+    LogEvent(protocol + ": cannot accept a connection (" + std::strerror(errno) +
+             "); new callers wait until descriptors are free");
+  }
+  loop_.SetEvents(fd, 0);
+  loop_.After(kListenerPauseSeconds, [this, fd] {
+    if (std::find(listeners_.begin(), listeners_.end(), fd) != listeners_.end()) {
+      loop_.SetEvents(fd, POLLIN);
     }
   });
 }
@@ -160,7 +188,7 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
                               const std::string& address,
                               std::function<void(std::optional<Account>)> done) {
   const std::string name = CleanName(user).substr(0, kMaxNameLength);
-  if (backoff_.WaitFor(address, EventLoop::Now()) > 0) {
+  if (backoff_.WaitFor(address, loop_.Now()) > 0) {
     LogEvent("ssh login as " + text::Quoted(name) + " from " + address + " refused: back-off");
     done(std::nullopt);
     return;
@@ -169,7 +197,7 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
       [name, password](AccountStore& store) { return store.Login(name, password); },
       [this, name, address, done = std::move(done)](std::optional<Account> account) {
         if (!account) {
-          backoff_.Failed(address, EventLoop::Now());
+          backoff_.Failed(address, loop_.Now());
           LogEvent("failed login as " + text::Quoted(name) + " from " + address + " (ssh)");
         } else {
           backoff_.Succeeded(address);
@@ -316,7 +344,7 @@ int Server::Run() {
           return;
         }
         AddSession(std::make_unique<TelnetLink>(loop_, fd, std::move(address)), "telnet")
-            .StartLogin();
+            .Begin(true);
       });
     }
     if (config_.ssh.enabled) {
@@ -332,7 +360,7 @@ int Server::Run() {
                    SshLink::Checked done) {
               CheckSshPassword(user, password, from, std::move(done));
             });
-        AddSession(std::move(link), "ssh");
+        AddSession(std::move(link), "ssh").Begin(false);
       });
     }
     if (config_.rlogin.enabled) {
@@ -347,7 +375,8 @@ int Server::Run() {
           close(fd);
           return;
         }
-        AddSession(std::make_unique<RloginLink>(loop_, fd, std::move(address)), "rlogin");
+        AddSession(std::make_unique<RloginLink>(loop_, fd, std::move(address)), "rlogin")
+            .Begin(false);
       });
     }
     if (config_.web.enabled) {

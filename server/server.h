@@ -21,6 +21,7 @@
 
 #include "server/accounts.h"
 #include "server/backoff.h"
+#include "server/clock.h"
 #include "server/config.h"
 #include "server/event_loop.h"
 #include "server/nodes.h"
@@ -59,6 +60,7 @@ class Server : public SessionHost {
  private:
   using Accepted = std::function<void(int fd, std::string address)>;
   void Listen(const std::string& protocol, const ListenAddress& address, Accepted accepted);
+  void PauseListener(int fd, const std::string& protocol);
   void Prepare();
   void OnSignal();
   void Reap();
@@ -72,7 +74,8 @@ class Server : public SessionHost {
   ServerConfig config_;
   std::filesystem::path config_file_;
   std::filesystem::path door_program_;
-  EventLoop loop_;
+  SteadyClock clock_;
+  EventLoop loop_{clock_};
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<PasswordWorker> passwords_;
   Backoff backoff_;
@@ -84,6 +87,7 @@ class Server : public SessionHost {
   std::unique_ptr<WebFront> web_;
   int signal_fd_ = -1;
   bool stopping_ = false;
+  bool out_of_descriptors_ = false;
 };
 
 // The status file of the running calls, which `--who` prints.

@@ -1,15 +1,20 @@
-// One caller from connecting to hanging up: the login (the telnet login screen, or an
-// identity the protocol brought: an SSH account, a linked board's caller), then the call on
-// a node. The session takes the lowest free node, starts the door there and either hands the
-// caller's socket over to it or carries the call through the door's pseudo-terminal,
-// translating to UTF-8 when the player's terminal needs it. A vanished caller closes the
-// door's terminal (the hang-up a BBS gives); the door's exit frees the node and ends the
-// connection. A login that is not done within the configured time is dropped.
+// One caller from connecting to hanging up: the login (the login screen, or an identity the
+// protocol brought: an SSH account, a linked board's caller), then the call on a node. The
+// session takes the lowest free node, starts the door there and either hands the caller's
+// socket over to it or carries the call through the door's pseudo-terminal (a Relay). A
+// vanished caller closes the door's terminal (the hang-up a BBS gives); the door's exit frees
+// the node and ends the connection.
+//
+// A session always ends: it is over once its link has ended and its door (if any) has exited,
+// and the host is told so once. A login not done within the configured time is cut off, and
+// a connection that does not go away within a few seconds after that is dropped, whatever
+// state its link is in.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +26,10 @@
 #include "server/config.h"
 #include "server/door_process.h"
 #include "server/event_loop.h"
-#include "server/login_screen.h"
+#include "server/login.h"
 #include "server/nodes.h"
 #include "server/password_worker.h"
+#include "server/relay.h"
 
 namespace server {
 
@@ -48,15 +54,19 @@ class SessionHost {
 
 class Session {
  public:
-  // `protocol` names the listener in the log ("telnet", "ssh", "rlogin").
+  // After a login's time is up, the most a connection is given to take its goodbye.
+  static constexpr double kGoodbyeSeconds = 5;
+
+  // `protocol` names the listener in the log ("telnet", "ssh", "rlogin", "web").
   Session(SessionHost& host, std::unique_ptr<CallerLink> link, std::string protocol);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // The telnet login screen.
-  void StartLogin();
-  // A player the protocol identified: straight to a node.
+  // Starts the link (its first I/O) and, when `login_screen`, the login screen; otherwise the
+  // protocol brings the player (or asks for the screen) by itself.
+  void Begin(bool login_screen);
+  // A player who is in: straight to a node.
   void StartCall(const CallPlayer& player, Charset charset);
   // The door's exit status as waitpid() gave it.
   void DoorExited(int status);
@@ -72,15 +82,10 @@ class Session {
   std::chrono::system_clock::time_point call_start() const { return call_start_; }
 
  private:
-  void LoginInput(std::string_view bytes);
-  void LoginOutcome(const LoginScreen::Outcome& outcome);
-  void AccountChecked(bool registered, const std::string& name, std::optional<Account> account);
-  void FailedLogin(std::string_view reason);
+  void StartLogin();
   void LoginTimedOut();
-  void RelayFromDoor();
-  void RelayToDoor(std::string_view bytes);
-  void FlushToDoor();
-  void WatchDoorTerminal();
+  void AwaitGoodbye();
+  void StopTimer();
   void CloseDoorTerminal();
   void CallerGone();
   void CheckOver();
@@ -88,25 +93,19 @@ class Session {
   SessionHost& host_;
   std::unique_ptr<CallerLink> link_;
   std::string protocol_;
-  std::optional<LoginScreen> login_;
-  EventLoop::TimerId login_timer_ = 0;
-  int failures_ = 0;
+  std::optional<Login> login_;
+  EventLoop::TimerId timer_ = 0;  // the login's time-out, then the goodbye's
   bool link_ended_ = false;
-  bool handed_over_ = false;
   bool over_reported_ = false;
 
   CallPlayer player_;
   Charset charset_ = Charset::kCp437;
-  Utf8ToDoor from_caller_;
   int node_ = 0;
   DoorProcess door_;
+  std::optional<Relay> relay_;
   bool door_ended_ = false;
-  bool door_let_go_ = false;  // the door's side of its terminal is closed
-  std::string to_door_;
   std::chrono::system_clock::time_point call_start_;
-  std::chrono::steady_clock::time_point call_clock_;
-  // Held by the password worker's answers, which may come after the session is gone.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  double call_clock_ = 0;
 };
 
 }  // namespace server

@@ -19,20 +19,25 @@ constexpr std::size_t kMostOutgoing = 1024 * 1024;
 }  // namespace
 
 SocketLink::SocketLink(EventLoop& loop, int fd, std::string address)
-    : CallerLink(std::move(address)), loop_(loop), fd_(fd) {
-  UpdateWatch();
-}
+    : CallerLink(std::move(address)), loop_(loop), fd_(fd) {}
 
 SocketLink::~SocketLink() {
   loop_.Close(fd_);
 }
 
+void SocketLink::Start() {
+  if (started_ || ended_) return;
+  started_ = true;
+  loop_.Watch(fd_, 0, [this](short revents) { OnReady(revents); });
+  UpdateWatch();
+}
+
 void SocketLink::UpdateWatch() {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || !started_) return;
   short events = 0;
   if (!paused_ && !closing_) events |= POLLIN;
   if (!outgoing_.empty()) events |= POLLOUT;
-  loop_.Watch(fd_, events, [this](short revents) { OnReady(revents); });
+  loop_.SetEvents(fd_, events);
 }
 
 void SocketLink::PauseInput(bool paused) {
@@ -45,6 +50,21 @@ void SocketLink::Write(std::string_view bytes) {
   if (outgoing_.size() + bytes.size() > kMostOutgoing) {
     Ended();
     return;
+  }
+  if (outgoing_.empty()) {
+    // The usual case: the piece leaves whole at once, straight from the caller's buffer.
+    for (;;) {
+      const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent >= 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        break;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      Ended();
+      return;
+    }
+    if (bytes.empty()) return;
   }
   outgoing_.append(bytes);
   Flush();

@@ -15,6 +15,8 @@ class SocketLink : public CallerLink {
   SocketLink(EventLoop& loop, int fd, std::string address);
   ~SocketLink() override;
 
+  // Watches the socket; a protocol that greets the caller does so after this.
+  void Start() override;
   std::size_t Backlog() const override { return outgoing_.size(); }
   void PauseInput(bool paused) override;
   void Close(bool now) override;
@@ -30,6 +32,7 @@ class SocketLink : public CallerLink {
   // Everything sent has gone out; tells the session (`on_drained`).
   virtual void Drained();
   EventLoop& loop() const { return loop_; }
+  bool started() const { return started_; }
 
  private:
   void OnReady(short revents);
@@ -39,6 +42,7 @@ class SocketLink : public CallerLink {
   EventLoop& loop_;
   int fd_;
   std::string outgoing_;
+  bool started_ = false;
   bool paused_ = false;
   bool closing_ = false;
   bool ended_ = false;

@@ -69,19 +69,25 @@ SshLink::SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::strin
     : CallerLink(std::move(address)),
       loop_(loop),
       fd_(fd),
-      check_password_(std::move(check_password)) {
-  // libssh gets a copy of its own and closes it when it sees the end; the loop watches this
-  // one, whose number no other descriptor can take while the link lives.
+      host_key_(host_key),
+      check_password_(std::move(check_password)) {}
+
+// libssh gets a copy of the socket of its own and closes it when it sees the end; the loop
+// watches this one, whose number no other descriptor can take while the link lives.
+void SshLink::Start() {
+  if (started_) return;
+  started_ = true;
   session_ = ssh_new();
-  const int libssh_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int libssh_fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (session_ == nullptr || libssh_fd < 0 ||
-      ssh_bind_accept_fd(host_key.bind(), session_, libssh_fd) != SSH_OK) {
-    stage_ = Stage::kEnded;
-    Later([this] { Ended(); });
+      ssh_bind_accept_fd(host_key_.bind(), session_, libssh_fd) != SSH_OK) {
+    if (libssh_fd >= 0 && session_ == nullptr) close(libssh_fd);
+    Ended();
     return;
   }
   ssh_set_blocking(session_, 0);
   ssh_set_auth_methods(session_, SSH_AUTH_METHOD_PASSWORD);
+  loop_.Watch(fd_, 0, [this](short) { Pump(); });
   UpdateWatch();
 }
 
@@ -107,7 +113,7 @@ void SshLink::UpdateWatch() {
   // While a password is checked, the client's next requests wait in the socket.
   short events = password_message_ == nullptr ? POLLIN : 0;
   if (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) events |= POLLOUT;
-  loop_.Watch(fd_, events, [this](short) { Pump(); });
+  loop_.SetEvents(fd_, events);
 }
 
 void SshLink::Pump() {

@@ -54,6 +54,8 @@ class SshLink : public CallerLink {
           CheckPassword check_password);
   ~SshLink() override;
 
+  // The key exchange begins.
+  void Start() override;
   void Send(std::string_view bytes) override;
   std::size_t Backlog() const override { return outgoing_.size(); }
   void PauseInput(bool paused) override { paused_ = paused; }
@@ -81,12 +83,14 @@ class SshLink : public CallerLink {
 
   EventLoop& loop_;
   int fd_;
+  const SshHostKey& host_key_;
   CheckPassword check_password_;
   ssh_session session_ = nullptr;
   ssh_event event_ = nullptr;
   ssh_channel channel_ = nullptr;
   ssh_server_callbacks_struct server_callbacks_{};
   ssh_channel_callbacks_struct channel_callbacks_{};
+  bool started_ = false;
   Stage stage_ = Stage::kKeyExchange;
   std::optional<Account> account_;
   bool to_login_screen_ = false;  // in as "new", for the login screen

@@ -15,6 +15,12 @@ const telnet_telopt_t kOptions[] = {
 TelnetLink::TelnetLink(EventLoop& loop, int fd, std::string address)
     : SocketLink(loop, fd, std::move(address)) {
   telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
+}
+
+// The offers go out only now that a failed send has a session to tell.
+void TelnetLink::Start() {
+  if (started()) return;
+  SocketLink::Start();
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
 }

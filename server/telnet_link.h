@@ -17,6 +17,7 @@ class TelnetLink : public SocketLink {
   TelnetLink(EventLoop& loop, int fd, std::string address);
   ~TelnetLink() override;
 
+  void Start() override;
   void Send(std::string_view bytes) override;
   int HandOver() override;
 

@@ -45,6 +45,7 @@ void WebFront::Accept(int fd, std::string address) {
   const EventLoop::TimerId timer =
       server_.loop().After(kRequestSeconds, [key] { key->Close(true); });
   waiting_.emplace(key, Waiting{std::move(link), timer});
+  key->Start();
 }
 
 // Dropped after the handler that closed it has returned.
@@ -107,7 +108,7 @@ void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
   server_.loop().Cancel(found->second.timer);
   waiting_.erase(found);
   owned->AcceptWebSocket(request, server_.config().web_ping_seconds);
-  server_.AddSession(std::move(owned), "web").StartLogin();
+  server_.AddSession(std::move(owned), "web").Begin(true);
 }
 
 }  // namespace server

@@ -25,6 +25,8 @@
 
 #include "server/accounts.h"
 #include "support/line_caller.h"
+#include "support/play_folder.h"
+#include "support/proc_stats.h"
 #include "support/pty_call.h"
 #include "support/server_process.h"
 
@@ -621,6 +623,58 @@ TEST(Server, AHostileCrowdAtTheLoginLeavesOthersServedAndNothingStored) {
   EXPECT_EQ(slow_ssh->WaitExit(15), 255);
   EXPECT_EQ(server.log().find(" (ssh)"), std::string::npos) << "a password checked after the limit";
   EXPECT_EQ(CountAccounts(server.data_folder() / "accounts.db"), 1);
+}
+
+// Connections reset while they still wait in the accept queue (the server stopped meanwhile)
+// are accepted dead, more of them than there are places at the login: each one's session ends
+// as it starts, and the next caller gets the login screen and plays.
+TEST(Server, ConnectionsResetInTheAcceptQueueEachEndTheirSession) {
+  ServerProcess server;
+  const int port = server.Port("telnet");
+  ASSERT_NE(port, 0);
+  for (int round = 0; round < 3; ++round) {
+    server.Signal(SIGSTOP);
+    for (int i = 0; i < 100; ++i) {
+      const int fd = ConnectFrom("127.0.0.1", port);
+      const linger reset{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      close(fd);
+    }
+    server.Signal(SIGCONT);
+    // The queue is taken before the next round fills it again.
+    usleep(300 * 1000);
+  }
+  auto player = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*player, "After The Resets"));
+  player->Type("Y");
+  EXPECT_TRUE(player->WaitFor(kTitleText, 5)) << player->screen().Dump();
+}
+
+// Out of descriptors, the listener rests instead of spinning on accept(), says so once, and
+// takes callers again once descriptors are free.
+TEST(Server, OutOfDescriptorsTheListenerRestsAndTakesCallersAgain) {
+  support::PlayFolder wrapper;
+  wrapper.WriteFile("server.sh", "#!/bin/sh\nulimit -n 64\nexec "s + BRAWLTON_SERVER + " \"$@\"\n");
+  std::filesystem::permissions(wrapper.PathOf("server.sh"), std::filesystem::perms::owner_all);
+  ServerProcess server("", wrapper.PathOf("server.sh").string());
+  const int port = server.Port("telnet");
+  ASSERT_NE(port, 0);
+  std::vector<int> crowd;
+  for (int i = 0; i < 80; ++i) crowd.push_back(ConnectFrom("127.0.0.1", port));
+  const std::string full = "telnet: cannot accept a connection (Too many open files)";
+  ASSERT_TRUE(server.WaitForLog(full)) << server.log();
+  const auto before = support::ReadProcCpu(server.pid());
+  sleep(2);
+  const auto after = support::ReadProcCpu(server.pid());
+  ASSERT_TRUE(before && after);
+  // Spinning on accept() takes most of a core; resting takes next to nothing.
+  EXPECT_LT(after->exact_seconds - before->exact_seconds, 0.2);
+  const std::string& log = server.log();
+  EXPECT_EQ(log.find(full), log.rfind(full)) << log;
+  for (int fd : crowd) close(fd);
+  auto player = Telnet(server);
+  EXPECT_TRUE(player->WaitFor("Your name: ", 10)) << player->screen().Dump();
+  EXPECT_TRUE(server.WaitForLog("accepting connections again")) << server.log();
 }
 
 }  // namespace

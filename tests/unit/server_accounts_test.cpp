@@ -137,7 +137,8 @@ namespace {
 // a timer due at once runs before the first hash (tens of milliseconds) is done.
 TEST(ServerPasswordWorker, AnswersOnTheLoopInOrderWhileTheLoopGoesOn) {
   support::PlayFolder folder;
-  server::EventLoop loop;
+  server::SteadyClock clock;
+  server::EventLoop loop(clock);
   server::PasswordWorker worker(loop, folder.PathOf("accounts.db"));
   std::vector<std::string> events;
   worker.Run([](server::AccountStore& store) {

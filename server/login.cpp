@@ -1,0 +1,114 @@
+// The login screen's session side: checks, failures, back-off.
+#include "server/login.h"
+
+#include "server/log.h"
+#include "server/session.h"
+#include "text/quote.h"
+
+namespace server {
+namespace {
+
+constexpr int kMostFailuresPerCall = 3;
+
+}  // namespace
+
+Login::Login(SessionHost& host, CallerLink& link, LoggedIn logged_in)
+    : host_(host), link_(link), logged_in_(std::move(logged_in)) {}
+
+Login::~Login() { Stop(); }
+
+void Login::Start() {
+  if (link_ended_) return;
+  const double wait = host_.backoff().WaitFor(link_.address(), host_.loop().Now());
+  if (wait > 0) {
+    link_.Send(LoginScreen::Notice("Too many failed logins from your address; try again in " +
+                                   std::to_string(static_cast<int>(wait) + 1) + " seconds."));
+    link_.Close(false);
+    return;
+  }
+  screen_.emplace(host_.config().bbs_name,
+                  [this](std::string_view name) { return host_.accounts().NameTaken(name); });
+  link_.on_input = [this](std::string_view bytes) { Input(bytes); };
+  link_.Send(screen_->Start());
+}
+
+void Login::Input(std::string_view bytes) {
+  if (!screen_) return;
+  LoginScreen::Outcome outcome;
+  link_.Send(screen_->Feed(bytes, outcome));
+  if (screen_ && outcome.kind != LoginScreen::Outcome::Kind::kNone) Outcome(outcome);
+}
+
+void Login::Outcome(const LoginScreen::Outcome& outcome) {
+  if (host_.backoff().WaitFor(link_.address(), host_.loop().Now()) > 0) {
+    Failed("Too many failed logins from your address; call again later.");
+    return;
+  }
+  const bool registering = outcome.kind == LoginScreen::Outcome::Kind::kRegister;
+  host_.passwords().Run(
+      [registering, outcome](AccountStore& store) {
+        return registering ? store.Register(outcome.name, outcome.password, outcome.charset)
+                           : store.Login(outcome.name, outcome.password);
+      },
+      [this, alive = std::weak_ptr<int>(alive_), registering,
+       name = outcome.name](std::optional<Account> account) {
+        if (!alive.expired()) AccountChecked(registering, name, std::move(account));
+      });
+}
+
+// The password worker's answer; the caller may have gone or run out of time meanwhile.
+void Login::AccountChecked(bool registered, const std::string& name,
+                           std::optional<Account> account) {
+  if (link_ended_ || !screen_) return;
+  const std::string& address = link_.address();
+  if (registered) {
+    if (!account) {
+      link_.Send(screen_->Refuse("That name was just taken; choose another."));
+      return;
+    }
+    LogEvent("new player " + text::Quoted(account->name) + " from " + address);
+  } else {
+    if (!account) {
+      host_.backoff().Failed(address, host_.loop().Now());
+      LogEvent("failed login as " + text::Quoted(name) + " from " + address);
+      Failed("Wrong name or password.");
+      return;
+    }
+    LogEvent("login " + text::Quoted(account->name) + " from " + address);
+  }
+  host_.backoff().Succeeded(address);
+  Stop();
+  logged_in_(CallPlayer{account->name, account->id + 1}, account->charset);
+}
+
+void Login::Failed(std::string_view reason) {
+  if (++failures_ >= kMostFailuresPerCall ||
+      host_.backoff().WaitFor(link_.address(), host_.loop().Now()) > 0) {
+    link_.Send(LoginScreen::Notice(reason));
+    Stop();
+    link_.Close(false);
+    return;
+  }
+  link_.Send(screen_->Refuse(reason));
+}
+
+void Login::TimeUp() {
+  if (link_ended_ || !screen_) return;  // not on the screen, or already saying goodbye
+  LogEvent("login time-out from " + link_.address());
+  link_.Send(LoginScreen::Notice("Time is up for the login. Goodbye."));
+  Stop();
+  link_.Close(false);
+}
+
+void Login::LinkEnded() {
+  link_ended_ = true;
+  Stop();
+}
+
+// The screen is done with: the caller's bytes no longer come here.
+void Login::Stop() {
+  if (screen_) link_.on_input = nullptr;
+  screen_.reset();
+}
+
+}  // namespace server

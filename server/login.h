@@ -1,0 +1,57 @@
+// The login of one caller on the login screen (every telnet and web caller, and an SSH
+// caller who came in as "new"): the screen is fed the caller's bytes, its names and passwords
+// are checked on the password worker under the back-off of the caller's address, and three
+// failures, or an address that must wait, end the connection. A player who is in is handed to
+// `logged_in`; what happens next (a node, the door) is the session's.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/accounts.h"
+#include "server/caller_link.h"
+#include "server/charset.h"
+#include "server/door_process.h"
+#include "server/login_screen.h"
+
+namespace server {
+
+class SessionHost;
+
+class Login {
+ public:
+  using LoggedIn = std::function<void(const CallPlayer& player, Charset charset)>;
+
+  Login(SessionHost& host, CallerLink& link, LoggedIn logged_in);
+  ~Login();
+  Login(const Login&) = delete;
+  Login& operator=(const Login&) = delete;
+
+  // Draws the screen and takes the caller's input (or turns an address that must wait away).
+  void Start();
+  // The time for the login is up: the caller is told, and the connection closed.
+  void TimeUp();
+  // The connection has ended: nothing more is sent, and an answer still to come is dropped.
+  void LinkEnded();
+
+ private:
+  void Input(std::string_view bytes);
+  void Outcome(const LoginScreen::Outcome& outcome);
+  void AccountChecked(bool registered, const std::string& name, std::optional<Account> account);
+  void Failed(std::string_view reason);
+  void Stop();
+
+  SessionHost& host_;
+  CallerLink& link_;
+  LoggedIn logged_in_;
+  std::optional<LoginScreen> screen_;
+  int failures_ = 0;
+  bool link_ended_ = false;
+  // Held by the password worker's answers, which may come after the login is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace server
