@@ -45,11 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += piece;
     if (!EchoIsPrintable(out)) __builtin_trap();
     if (outcome.kind == server::LoginScreen::Outcome::Kind::kNone) continue;
-    if (outcome.password.size() > server::kMaxPasswordLength) __builtin_trap();
+    // A login's password as typed, one byte past the rule's length at most.
+    if (outcome.password.size() > server::kMaxPasswordLength + 1) __builtin_trap();
     if (outcome.name.size() > server::kMaxNameLength || outcome.name.empty()) __builtin_trap();
     if (outcome.kind == server::LoginScreen::Outcome::Kind::kRegister &&
         (!server::NameProblem(outcome.name).empty() || outcome.name == "Taken" ||
-         outcome.password.size() < server::kMinPasswordLength)) {
+         !server::PasswordProblem(outcome.password).empty())) {
       __builtin_trap();
     }
     screen.Refuse("again");

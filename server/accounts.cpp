@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "server/names.h"
+#include "server/password_rule.h"
 
 namespace server {
 namespace {
@@ -102,6 +103,7 @@ bool AccountStore::NameTaken(std::string_view name) {
 
 std::optional<Account> AccountStore::Register(std::string_view name, std::string_view password,
                                               Charset charset) {
+  if (!PasswordProblem(password).empty()) return std::nullopt;
   const std::string hash = HashPassword(password);
   if (hash.empty()) return std::nullopt;
   Statement insert(db_,
@@ -119,6 +121,8 @@ std::optional<Account> AccountStore::Login(std::string_view name, std::string_vi
   Statement query(db_,
                   "SELECT id, name, password_hash, charset FROM accounts WHERE name_key = ?1");
   query.Bind(1, NameKey(name));
+  // Outside the password rule no account's password can match, whichever listener it came by.
+  if (!PasswordProblem(password).empty()) return std::nullopt;
   if (query.Step() != SQLITE_ROW) {
     // As long as a real check, so the time taken does not tell which names exist.
     static const std::string unused_hash = HashPassword("unused");

@@ -35,10 +35,11 @@ class AccountStore {
   AccountStore& operator=(const AccountStore&) = delete;
 
   bool NameTaken(std::string_view name);
-  // The new account; nullopt when the name was taken meanwhile or the hash failed.
+  // The new account; nullopt when the name was taken meanwhile, the password breaks the
+  // password rule or the hash failed.
   std::optional<Account> Register(std::string_view name, std::string_view password,
                                   Charset charset);
-  // The account when the name exists and the password matches.
+  // The account when the name exists and the password, within the password rule, matches.
   std::optional<Account> Login(std::string_view name, std::string_view password);
 
  private:

@@ -10,6 +10,13 @@ constexpr unsigned char kEsc = 27;
 
 }  // namespace
 
+void LineEditor::Begin(std::size_t max_length, bool masked) {
+  max_length_ = max_length;
+  masked_ = masked;
+  escape_ = Escape::kNone;
+  text_.clear();
+}
+
 bool LineEditor::Take(unsigned char byte, std::string& echo) {
   const bool after_cr = after_cr_;
   after_cr_ = false;
@@ -38,7 +45,8 @@ bool LineEditor::Take(unsigned char byte, std::string& echo) {
     }
     return false;
   }
-  if (byte < 0x20 || byte > 0x7E || text_.size() >= max_length_) return false;
+  const bool taken = byte >= 0x20 && (byte <= 0x7E || (masked_ && byte >= 0x80));
+  if (!taken || text_.size() >= max_length_) return false;
   text_.push_back(static_cast<char>(byte));
   echo.push_back(masked_ ? '*' : static_cast<char>(byte));
   return false;

@@ -19,6 +19,8 @@ const std::string kWarning = "\x1B[0;1;35m";
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',
                kBottomRight = '\xBC', kHorizontal = '\xCD', kVertical = '\xBA';
 constexpr std::size_t kInside = 50;
+// One byte more than a password may have, so that a longer one is seen and refused, not cut.
+constexpr std::size_t kPasswordField = kMaxPasswordLength + 1;
 
 std::string Centred(std::string_view text) {
   std::string cut(text.substr(0, kInside));
@@ -57,27 +59,27 @@ std::string LoginScreen::Ask(Step step) {
   std::string prompt;
   switch (step) {
     case Step::kName:
-      editor_ = LineEditor(kMaxNameLength, false);
+      editor_.Begin(kMaxNameLength, false);
       prompt = "Your name: ";
       break;
     case Step::kPassword:
-      editor_ = LineEditor(kMaxPasswordLength, true);
+      editor_.Begin(kPasswordField, true);
       prompt = "Password: ";
       break;
     case Step::kNewName:
-      editor_ = LineEditor(kMaxNameLength, false);
+      editor_.Begin(kMaxNameLength, false);
       prompt = "Choose your name (2 to 25 characters): ";
       break;
     case Step::kNewPassword:
-      editor_ = LineEditor(kMaxPasswordLength, true);
+      editor_.Begin(kPasswordField, true);
       prompt = "Choose a password (at least 6 characters): ";
       break;
     case Step::kNewPasswordAgain:
-      editor_ = LineEditor(kMaxPasswordLength, true);
+      editor_.Begin(kPasswordField, true);
       prompt = "The password once more: ";
       break;
     case Step::kCharset:
-      editor_ = LineEditor(1, false);
+      editor_.Begin(1, false);
       prompt = std::string("Does this look like a box: ") + kTopLeft + kHorizontal + kTopRight +
                kBottomLeft + kHorizontal + kBottomRight + " (Y/N)? ";
       break;
@@ -123,8 +125,8 @@ std::string LoginScreen::Finish(Outcome& outcome) {
       return Ask(Step::kNewPassword);
     }
     case Step::kNewPassword:
-      if (editor_.text().size() < kMinPasswordLength) {
-        return Notice("A password needs at least 6 characters.") + Ask(Step::kNewPassword);
+      if (const std::string problem = PasswordProblem(editor_.text()); !problem.empty()) {
+        return Notice(problem) + Ask(Step::kNewPassword);
       }
       password_ = editor_.text();
       return Ask(Step::kNewPasswordAgain);

@@ -12,11 +12,9 @@
 
 #include "server/accounts.h"
 #include "server/line_editor.h"
+#include "server/password_rule.h"
 
 namespace server {
-
-inline constexpr std::size_t kMaxPasswordLength = 64;
-inline constexpr std::size_t kMinPasswordLength = 6;
 
 class LoginScreen {
  public:

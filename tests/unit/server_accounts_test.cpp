@@ -73,6 +73,10 @@ TEST(ServerAccounts, RegisterLoginUniquenessAndOnlyAHashStored) {
     EXPECT_FALSE(store.Register("jane doe", "another", server::Charset::kCp437).has_value());
     EXPECT_FALSE(store.Login("Jane Doe", "open sesamE").has_value());
     EXPECT_FALSE(store.Login("Nobody", "open sesame").has_value());
+    // Outside the password rule: never stored, and never a match, whatever an account holds.
+    EXPECT_FALSE(store.Register("Accent Fan", "p\xC3\xA4ssw\xC3\xB6rd", server::Charset::kUtf8));
+    ASSERT_TRUE(store.Register("Plain Fan", "psswrd", server::Charset::kUtf8));
+    EXPECT_FALSE(store.Login("Plain Fan", "p\xC3\xA4ssw\xC3\xB6rd"));
   }
   server::AccountStore reopened(file);  // kept across a restart
   const auto again = reopened.Login("jane DOE", "open sesame");

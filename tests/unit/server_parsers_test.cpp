@@ -130,6 +130,90 @@ TEST(ServerLoginScreen, NewPlayerStepsAndReturningPlayer) {
   EXPECT_EQ(outcome.password, "pw d");  // a password is taken as typed
 }
 
+// Every way a terminal ends a line ends exactly one field of the login, in one packet or
+// byte by byte: a CR LF's LF is not the end of the next field (it once was, which made an
+// empty password of every CR LF login and "differ" of every registration).
+TEST(ServerLoginScreen, EveryLineEndEndsOneFieldAcrossFields) {
+  using Kind = server::LoginScreen::Outcome::Kind;
+  for (const std::string& end : {"\r"s, "\r\n"s, "\r\0"s, "\n"s}) {
+    for (const bool byte_by_byte : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(end) + (byte_by_byte ? " byte by byte" : ""));
+      const auto feed = [&](server::LoginScreen& screen, const std::string& typed) {
+        server::LoginScreen::Outcome outcome;
+        if (!byte_by_byte) {
+          screen.Feed(typed, outcome);
+          return outcome;
+        }
+        for (char byte : typed) {
+          screen.Feed(std::string(1, byte), outcome);
+          if (outcome.kind != Kind::kNone) break;
+        }
+        return outcome;
+      };
+      server::LoginScreen login("Board", [](std::string_view) { return false; });
+      login.Start();
+      auto outcome = feed(login, "Jane Doe" + end + "secret1" + end);
+      EXPECT_EQ(outcome.kind, Kind::kLogin);
+      EXPECT_EQ(outcome.name, "Jane Doe");
+      EXPECT_EQ(outcome.password, "secret1");
+      // After a refused login, the next try ends its fields the same way.
+      login.Refuse("Wrong name or password.");
+      outcome = feed(login, "Jane Doe" + end + "secret2" + end);
+      EXPECT_EQ(outcome.password, "secret2");
+
+      server::LoginScreen registration("Board", [](std::string_view) { return false; });
+      registration.Start();
+      outcome = feed(registration, "new" + end + "Nora" + end + "secret1" + end + "secret1" +
+                                       end + "N" + end);
+      EXPECT_EQ(outcome.kind, Kind::kRegister);
+      EXPECT_EQ(outcome.name, "Nora");
+      EXPECT_EQ(outcome.password, "secret1");
+      EXPECT_EQ(outcome.charset, server::Charset::kUtf8);
+    }
+  }
+}
+
+// One password rule: what registration refuses (with its reason) is what no login can match;
+// nothing is cut or dropped to fit.
+TEST(ServerPasswordRule, RefusedWithTheReasonAtRegistrationNeverCut) {
+  const std::string longest(server::kMaxPasswordLength, 'p');
+  for (const auto& [password, problem] : std::vector<std::pair<std::string, std::string>>{
+           {"secret1", ""},
+           {"with blanks & ~signs", ""},
+           {longest, ""},
+           {longest + "p", "at most 64"},
+           {"short", "at least 6"},
+           {"p\xC3\xA4sw\xC3\xB6rd", "plain ASCII"},  // UTF-8
+           {"p\x84sw\x94rd", "plain ASCII"},          // CP437
+           {"tab\there", "plain ASCII"}}) {
+    SCOPED_TRACE(testing::PrintToString(password));
+    const std::string found = server::PasswordProblem(password);
+    if (problem.empty()) {
+      EXPECT_EQ(found, "");
+    } else {
+      EXPECT_NE(found.find(problem), std::string::npos) << found;
+    }
+    if (password.find('\t') != std::string::npos) continue;  // the editor drops control bytes
+    // Typed at the registration, the password is refused with the same reason, not changed.
+    server::LoginScreen screen("Board", [](std::string_view) { return false; });
+    screen.Start();
+    server::LoginScreen::Outcome outcome;
+    screen.Feed("new\rNora\r", outcome);
+    const std::string shown = screen.Feed(password + "\r", outcome);
+    EXPECT_EQ(shown.find("once more") != std::string::npos, problem.empty()) << shown;
+    if (!problem.empty()) {
+      EXPECT_NE(shown.find(found), std::string::npos) << shown;
+    }
+    // At a login the password goes to the check as it was typed (one byte past the rule's
+    // length at most), for the rule to refuse.
+    server::LoginScreen login("Board", [](std::string_view) { return false; });
+    login.Start();
+    login.Feed("Nora\r", outcome);
+    login.Feed(password + "\r", outcome);
+    EXPECT_EQ(outcome.password, password.substr(0, server::kMaxPasswordLength + 1));
+  }
+}
+
 TEST(ServerRlogin, HandshakeInPiecesAndTheBoardsUserNames) {
   server::RloginHandshake handshake;
   std::string rest;
