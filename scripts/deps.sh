@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev libtelnet-dev tmux telnet groff-base
   systemd fail2ban clang-14 libclang-rt-14-dev valgrind libsodium-dev libsqlite3-dev libssh-dev openssh-client sshpass
-  rsh-redone-client libboost-dev libwslay-dev libssl-dev chromium fonts-dejavu-core)
+  rsh-redone-client libboost-dev libwslay-dev libssl-dev chromium fonts-dejavu-core binkd)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
