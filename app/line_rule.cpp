@@ -7,13 +7,14 @@
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
 #include "platform/real/telnet_line.h"
+#include "text/ascii.h"
 
 namespace app {
 namespace {
 
 constexpr int kStdinFd = 0;
 
-bool AsksForComPort(std::string_view setting) { return door::UpperCase(setting) == "COM"; }
+bool AsksForComPort(std::string_view setting) { return text::UpperCase(setting) == "COM"; }
 
 LineChoice Device(std::string device) {
   return LineChoice{LineChoice::Kind::kSerialDevice, -1, std::move(device)};

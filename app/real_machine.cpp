@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "door/vantry/error_numbers.h"
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
 #include "platform/real/telnet_line.h"
@@ -17,11 +18,9 @@ namespace {
 
 // Location number of the error log for a line that cannot be had.
 constexpr std::int16_t kLineLocation = 1110;
-constexpr std::int16_t kBadFileNumber = 52;
-constexpr std::int16_t kDeviceUnavailable = 68;
 
 void RequireOpen(int fd) {
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) throw door::RuntimeFault{kBadFileNumber, kLineLocation};
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) throw door::RuntimeFault{door::kBadFileNumber, kLineLocation};
 }
 
 // A caller's line is a terminal (a pseudo-terminal or a serial line), a socket or a pipe.
@@ -33,7 +32,7 @@ void RequireCallersLine(int fd) {
       (S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || isatty(fd) == 1)) {
     return;
   }
-  throw door::RuntimeFault{kDeviceUnavailable, kLineLocation};
+  throw door::RuntimeFault{door::kDeviceUnavailable, kLineLocation};
 }
 
 bool UsesStdio(const LineChoice& line) {

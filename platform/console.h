@@ -105,11 +105,4 @@ class Console {
   int saved_col_ = 1;
 };
 
-// CP437 to UTF-8, for terminals and for tests that compare what they see.
-std::string_view Cp437ToUtf8(std::uint8_t ch);
-std::string Cp437ToUtf8(std::string_view text);
-// UTF-8 code point back to CP437 (for the caller's screen decoded by a terminal emulator);
-// '?' when CP437 has no such glyph.
-std::uint8_t UnicodeToCp437(char32_t code_point);
-
 }  // namespace platform

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace server {
 
@@ -14,41 +15,30 @@ std::string DoorToUtf8(std::string_view cp437) {
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {
-      out += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
+      out += text::Cp437ToUtf8(static_cast<std::uint8_t>(c));
     }
   }
   return out;
 }
 
+// A character the caller's terminal had not finished sending waits for the next bytes; one
+// that is broken becomes '?'.
 std::string Utf8ToDoor::Take(std::string_view utf8) {
+  pending_ += utf8;
   std::string out;
-  for (unsigned char c : utf8) {
-    if (remaining_ > 0 && (c & 0xC0) == 0x80) {
-      code_point_ = (code_point_ << 6) | (c & 0x3F);
-      if (--remaining_ == 0) {
-        out.push_back(static_cast<char>(platform::UnicodeToCp437(code_point_)));
-      }
-      continue;
-    }
-    if (remaining_ > 0) {  // a sequence cut short
-      remaining_ = 0;
-      out.push_back('?');
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if ((c & 0xE0) == 0xC0) {
-      code_point_ = c & 0x1F;
-      remaining_ = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      code_point_ = c & 0x0F;
-      remaining_ = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      code_point_ = c & 0x07;
-      remaining_ = 3;
+  std::size_t pos = 0;
+  while (pos < pending_.size()) {
+    const text::Utf8Char c = text::DecodeUtf8At(pending_, pos);
+    if (c.status == text::Utf8Status::kCutShort) break;
+    if (c.status == text::Utf8Status::kWhole) {
+      out.push_back(c.length == 1 ? static_cast<char>(c.code_point)
+                                  : static_cast<char>(text::UnicodeToCp437(c.code_point)));
     } else {
       out.push_back('?');
     }
+    pos += c.length;
   }
+  pending_.erase(0, pos);
   return out;
 }
 

@@ -19,8 +19,7 @@ class Utf8ToDoor {
   std::string Take(std::string_view utf8);
 
  private:
-  char32_t code_point_ = 0;
-  int remaining_ = 0;
+  std::string pending_;  // the start of a character cut short by the last read (at most 3 bytes)
 };
 
 }  // namespace server

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/vantry/numbers.h"
+#include "text/ascii.h"
 
 namespace server {
 namespace {
@@ -91,7 +91,7 @@ bool Apply(std::string_view key, const std::string& value, ServerConfig& config)
     if (!PrintableText(value) || value.empty()) return false;
     const auto space = value.find(' ');
     config.sysop_first = value.substr(0, space);
-    config.sysop_last = space == std::string::npos ? "" : door::Trim(value.substr(space));
+    config.sysop_last = space == std::string::npos ? "" : text::Trim(value.substr(space));
     return true;
   }
   if (key == "nodes") return ParseInt(value, 1, 999, config.nodes);
@@ -116,14 +116,14 @@ ConfigResult ParseServerConfig(std::string_view text) {
     if (const auto hash = line.find('#'); hash != std::string_view::npos) {
       line = line.substr(0, hash);
     }
-    const std::string trimmed = door::Trim(line);
+    const std::string trimmed = text::Trim(line);
     if (trimmed.empty()) continue;
     const auto equals = trimmed.find('=');
     if (equals == std::string::npos) {
       return {std::nullopt, "line " + std::to_string(number) + ": expected key = value"};
     }
-    const std::string key = door::Trim(trimmed.substr(0, equals));
-    const std::string value = door::Trim(trimmed.substr(equals + 1));
+    const std::string key = text::Trim(trimmed.substr(0, equals));
+    const std::string value = text::Trim(trimmed.substr(equals + 1));
     if (!Apply(key, value, config)) {
       return {std::nullopt, "line " + std::to_string(number) + ": bad setting of " +
                                 (PrintableText(key) ? key : std::string("an unknown key"))};

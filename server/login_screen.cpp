@@ -1,8 +1,8 @@
 // The login screen's steps and texts.
 #include "server/login_screen.h"
 
-#include "door/vantry/numbers.h"
 #include "server/names.h"
+#include "text/ascii.h"
 
 namespace server {
 namespace {
@@ -136,7 +136,7 @@ std::string LoginScreen::Finish(Outcome& outcome) {
       }
       return Ask(Step::kCharset);
     case Step::kCharset: {
-      const std::string answer = door::UpperCase(editor_.text());
+      const std::string answer = text::UpperCase(editor_.text());
       if (answer != "Y" && answer != "N") return Ask(Step::kCharset);
       step_ = Step::kDone;
       outcome = {Outcome::Kind::kRegister, name_, password_,

@@ -1,7 +1,7 @@
 // The rules of a player's name.
 #include "server/names.h"
 
-#include "door/vantry/numbers.h"
+#include "text/ascii.h"
 
 namespace server {
 namespace {
@@ -22,7 +22,7 @@ std::string Printable(std::string_view text, bool brackets_allowed) {
 
 }  // namespace
 
-std::string CleanName(std::string_view typed) { return door::Trim(Printable(typed, true)); }
+std::string CleanName(std::string_view typed) { return text::Trim(Printable(typed, true)); }
 
 std::string NameProblem(std::string_view name) {
   if (name.size() < kMinNameLength) return "A name needs at least 2 characters.";
@@ -34,18 +34,18 @@ std::string NameProblem(std::string_view name) {
   return "";
 }
 
-std::string NameKey(std::string_view name) { return door::UpperCase(name); }
+std::string NameKey(std::string_view name) { return text::UpperCase(name); }
 
-bool IsNewPlayerWord(std::string_view name) { return door::UpperCase(name) == "NEW"; }
+bool IsNewPlayerWord(std::string_view name) { return text::UpperCase(name) == "NEW"; }
 
 std::string LinkedCallerName(std::string_view caller, std::string_view board) {
-  std::string tag = door::Trim(Printable(board, false));
+  std::string tag = text::Trim(Printable(board, false));
   if (tag.size() > kMaxBoardTag) tag.resize(kMaxBoardTag);
-  tag = door::Trim(tag);
-  std::string name = door::Trim(Printable(caller, false));
+  tag = text::Trim(tag);
+  std::string name = text::Trim(Printable(caller, false));
   if (tag.empty() || name.empty()) return "";
   const std::size_t room = kMaxNameLength - tag.size() - 2;
-  if (name.size() > room) name = door::TrimRight(name.substr(0, room));
+  if (name.size() > room) name = text::TrimRight(name.substr(0, room));
   return "[" + tag + "]" + name;
 }
 

@@ -15,6 +15,7 @@
 #include "sysop/error_log.h"
 #include "sysop/players.h"
 #include "sysop/topten_files.h"
+#include "text/ascii.h"
 
 namespace sysop {
 namespace {
@@ -48,9 +49,9 @@ void CheckNames(const std::vector<Wrestler>& players, CheckReport& report) {
     for (std::int32_t number : records) list += (list.empty() ? "" : ", ") + std::to_string(number);
     // A name that fills the field may be the first 25 characters of a longer one, whose caller
     // is enrolled afresh on every call.
-    const bool full = door::TrimRight(name).size() == game::kNameWidth;
+    const bool full = text::TrimRight(name).size() == game::kNameWidth;
     report.found.push_back(
-        "records " + list + " hold one name, " + Quoted(door::TrimRight(name)) +
+        "records " + list + " hold one name, " + Quoted(text::TrimRight(name)) +
         (full ? " (a caller whose name is longer than 25 characters gets a record on every "
                 "call; delete the ones not wanted with --record N)"
               : " (the door uses the first; delete the other with --record N)"));
@@ -90,7 +91,7 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
     } else if (entry.score != wrestler->record.score) {
       scores_differ = true;
       report.found.push_back("the top ten lists " + Quoted(entry.name) + " with " +
-                             door::Trim(door::BlankLedNumber(entry.score)) + ", but record " +
+                             text::Trim(door::BlankLedNumber(entry.score)) + ", but record " +
                              std::to_string(wrestler->number) + " holds a score of " +
                              std::to_string(wrestler->record.score));
     }
@@ -138,7 +139,7 @@ std::string NotedStamp() {
   const std::string mark(kCheckMark);
   if (door::FileSize(mark) < 0) return "";
   std::vector<std::string> lines = door::ReadTextLines(mark, door::kMaxShownBytes);
-  return lines.empty() ? "" : door::Trim(lines.front());
+  return lines.empty() ? "" : text::Trim(lines.front());
 }
 
 void CheckErrorLog(bool repair, const std::optional<platform::CalendarDate>& since,

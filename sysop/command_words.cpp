@@ -6,21 +6,13 @@
 #include <optional>
 #include <ostream>
 
-#include "door/vantry/numbers.h"
-#include "platform/console.h"
 #include "sysop/commands.h"
 #include "sysop/suggest.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace sysop {
-namespace {
-
-// The width of a text as shown: UTF-8 characters, not bytes.
-std::size_t Width(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-}  // namespace
 
 Parsed Parse(const std::vector<std::string>& args, const std::set<std::string>& flags,
              const std::set<std::string>& valued, std::size_t min_words, std::size_t max_words,
@@ -62,22 +54,23 @@ std::int32_t WholeNumber(const std::string& option, const std::string& text, lon
   return static_cast<std::int32_t>(value);
 }
 
-std::string Shown(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
+std::string Shown(std::string_view cp437) { return text::Cp437ToUtf8(cp437); }
 
 void Table(std::ostream& out, bool colour, const std::vector<std::string>& header,
            const std::vector<bool>& right, const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths(header.size());
-  for (std::size_t c = 0; c < header.size(); ++c) widths[c] = Width(header[c]);
+  for (std::size_t c = 0; c < header.size(); ++c) widths[c] = text::Utf8Width(header[c]);
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], text::Utf8Width(row[c]));
   }
   auto line = [&](const std::vector<std::string>& cells) {
     std::string text;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      std::string pad(widths[c] - Width(cells[c]), ' ');
+      std::string pad(widths[c] - text::Utf8Width(cells[c]), ' ');
       text += (c ? "  " : "") + (right[c] ? pad + cells[c] : cells[c] + pad);
     }
-    return door::TrimRight(text);
+    return text::TrimRight(text);
   };
   out << (colour ? "\x1b[1m" : "") << line(header) << (colour ? "\x1b[0m" : "") << '\n';
   for (const auto& row : rows) out << line(row) << '\n';

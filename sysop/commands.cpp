@@ -19,7 +19,6 @@
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
-#include "platform/console.h"
 #include "sysop/check.h"
 #include "sysop/command_words.h"
 #include "sysop/error_log.h"
@@ -29,6 +28,9 @@
 #include "sysop/seasons.h"
 #include "sysop/suggest.h"
 #include "sysop/topten_files.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace sysop {
 namespace {
@@ -41,28 +43,20 @@ namespace fs = std::filesystem;
 std::string Typed(std::string_view utf8) {
   std::string cp437;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    bool whole = length > 1 && i + length <= utf8.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
+    const text::Utf8Char c = text::DecodeUtf8At(utf8, i);
+    if (c.status == text::Utf8Status::kWhole && c.length > 1) {
+      cp437 += static_cast<char>(text::UnicodeToCp437(c.code_point));
+    } else {
+      cp437 += utf8.substr(i, c.length);
     }
-    if (lead < 0x80 || !whole) {
-      cp437 += utf8[i++];
-      continue;
-    }
-    cp437 += static_cast<char>(platform::UnicodeToCp437(code));
-    i += length;
+    i += c.length;
   }
   return cp437;
 }
 
 // The name as the door takes a caller's: blanks around it do not count.
 Pick PickOf(const Parsed& parsed) {
-  Pick pick{door::Trim(Typed(parsed.words.at(0))), std::nullopt};
+  Pick pick{text::Trim(Typed(parsed.words.at(0))), std::nullopt};
   if (parsed.Has("--record")) {
     pick.number = WholeNumber("--record", parsed.options.at("--record"), 1, INT32_MAX);
   }
@@ -86,7 +80,7 @@ std::string Json(std::string_view utf8) {
   return out + "\"";
 }
 
-std::string Score(double score) { return door::Trim(door::BlankLedNumber(score)); }
+std::string Score(double score) { return text::Trim(door::BlankLedNumber(score)); }
 
 // The age field as a JSON number when it holds one (a time-out stores "-1"), null otherwise.
 std::string JsonAge(const std::string& age) {
@@ -100,7 +94,7 @@ int Players(const std::vector<std::string>& args, Terminal& t) {
   Parsed parsed = Parse(args, {"--json"}, {"--by"}, 0, 1);
   std::vector<Wrestler> players = ReadPlayers();
   if (!parsed.words.empty()) {
-    const std::string part = door::UpperCase(Typed(parsed.words[0]));
+    const std::string part = text::UpperCase(Typed(parsed.words[0]));
     std::erase_if(players, [&](const Wrestler& player) {
       return player.record.name.Text().find(part) == std::string::npos;
     });
@@ -228,7 +222,7 @@ int Delete(const std::vector<std::string>& args, Terminal& t, const platform::Cl
           << std::flush;
     std::string answer;
     std::getline(t.in, answer);
-    answer = door::UpperCase(door::Trim(answer));
+    answer = text::UpperCase(text::Trim(answer));
     if (answer != "Y" && answer != "YES") {
       t.out << "Nothing deleted.\n";
       return kExitOk;
@@ -269,7 +263,7 @@ std::string AnsiShown(std::string_view line) {
         continue;
       }
     }
-    out += platform::Cp437ToUtf8(static_cast<std::uint8_t>(line[i]));
+    out += text::Cp437ToUtf8(static_cast<std::uint8_t>(line[i]));
   }
   return out;
 }

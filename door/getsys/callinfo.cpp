@@ -10,6 +10,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -50,7 +51,7 @@ void ReadCallinfoBbs() {
   state.security_level = Whole32Of(line(4));
   state.time_limit = WholeOf(line(5));
   state.graphics_text = line(6);
-  state.colour_allowed = Trim(state.graphics_text) == "COLOR" ? -1 : 0;
+  state.colour_allowed = text::Trim(state.graphics_text) == "COLOR" ? -1 : 0;
   state.password = line(7);
   state.user_record = WholeOf(line(8));
   state.sysop_is_user = state.user_record == 1 ? 1 : 0;
@@ -77,7 +78,7 @@ void ReadCallinfoBbs() {
   // port the door does not know is a remote caller on standard input and output.
   state.com_port_text = line(29);
   const int port = PortOfComText(state.com_port_text);
-  const bool local_call = UpperCase(Trim(line(28))) == "LOCAL" && port == 0;
+  const bool local_call = text::UpperCase(text::Trim(line(28))) == "LOCAL" && port == 0;
   state.connect_speed = local_call ? "LOCAL" : RemoteSpeed(speed);
   state.com_port = static_cast<std::int16_t>(port > 0 ? port : 0);
   line(kCallinfoLines);

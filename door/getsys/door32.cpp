@@ -14,6 +14,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -35,7 +36,7 @@ void ReadDoor32Sys() {
   state.door32_format = 1;
   const std::vector<std::string> raw = ReadTextDropFile(15, 3);
   LineAt(raw, kDoor32Lines);  // every one of the 11 lines is needed
-  auto line = [&raw](std::size_t number) { return Trim(raw[number - 1]); };
+  auto line = [&raw](std::size_t number) { return text::Trim(raw[number - 1]); };
 
   connection = Door32Connection{};
   // A comm type the format does not know is -1: the line rule takes it for a caller on

@@ -10,6 +10,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -58,7 +59,7 @@ void ReadDoorSys() {
   state.doorsys_format = 1;
   const std::vector<std::string> raw = ReadTextDropFile(15, 3);
   LineAt(raw, kDoorSysLines);  // every one of the 52 lines is needed
-  auto line = [&raw](std::size_t number) { return Trim(raw[number - 1]); };
+  auto line = [&raw](std::size_t number) { return text::Trim(raw[number - 1]); };
 
   state.com_port_text = line(1);
   const int port = PortOfComText(state.com_port_text);

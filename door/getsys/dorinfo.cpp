@@ -9,6 +9,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -32,7 +33,7 @@ void ReadDorinfoDef() {
   const std::vector<std::string> raw = ReadTextDropFile(12, 3);
   auto line = [&raw](std::size_t number) -> const std::string& { return LineAt(raw, number); };
 
-  state.bbs_name = Trim(line(1));
+  state.bbs_name = text::Trim(line(1));
   state.sysop_first_name = line(2);
   state.sysop_last_name = line(3);
   state.com_port_text = line(4);
@@ -59,7 +60,7 @@ void ReadDorinfoDef() {
   state.user_name = state.first_name + " " + state.last_name;
   state.caller_city = line(9);
   state.graphics_text = line(10);
-  state.colour_allowed = TrimLeft(state.graphics_text) == "1" ? -1 : 0;
+  state.colour_allowed = text::TrimLeft(state.graphics_text) == "1" ? -1 : 0;
   state.security_level = Whole32Of(line(11));
   state.time_limit = WholeOf(line(12));
   KeepExtraLines(raw, kDorinfoLines);

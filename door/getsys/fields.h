@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "door/vantry/numbers.h"
+#include "text/ascii.h"
 
 namespace door::fields {
 
@@ -40,7 +41,7 @@ inline std::string Printable(std::string text) {
 // The port of a port text "COMn" or "COMn:" (any case, blanks around it ignored): n for COM0
 // to COM4, -1 for any other text (a port the door does not know). COM0 is the BBS console.
 inline int PortOfComText(std::string_view text) {
-  const std::string port = UpperCase(Trim(text));
+  const std::string port = text::UpperCase(text::Trim(text));
   const std::size_t digit = 3;
   if (!port.starts_with("COM") || port.size() < 4 || port.size() > 5) return -1;
   if (port.size() == 5 && port[4] != ':') return -1;

@@ -10,6 +10,7 @@
 #include "door/getsys/readers.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -33,12 +34,12 @@ std::string FindIgnoringCase(const fs::path& directory, const std::string& name)
   std::error_code error;
   fs::directory_iterator it(directory.empty() ? fs::path(".") : directory, error);
   if (error) return std::string();
-  const std::string wanted = UpperCase(name);
+  const std::string wanted = text::UpperCase(name);
   std::vector<std::string> matches;
   // Stepping with an error code: a directory that fails midway ends the search, never throws.
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     std::string candidate = it->path().filename().string();
-    if (UpperCase(candidate) == wanted) matches.push_back(std::move(candidate));
+    if (text::UpperCase(candidate) == wanted) matches.push_back(std::move(candidate));
   }
   if (matches.empty()) return std::string();
   return *std::min_element(matches.begin(), matches.end());
@@ -77,7 +78,7 @@ std::string PcboardSysPathFor(const std::string& users_sys_path) {
 }
 
 std::string PcboardDatPathFor(const std::string& pcboard_sys_path) {
-  std::string path = Trim(pcboard_sys_path);
+  std::string path = text::Trim(pcboard_sys_path);
   return (path.size() > 3 ? path.substr(0, path.size() - 3) : std::string()) + "DAT";
 }
 

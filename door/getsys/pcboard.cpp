@@ -15,10 +15,12 @@
 
 #include "door/getsys/fields.h"
 #include "door/getsys/readers.h"
+#include "door/vantry/error_numbers.h"
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -28,10 +30,6 @@ using namespace fields;
 
 constexpr std::size_t kUserRecordSize = 400;
 constexpr std::size_t kUsersSysRecordSize = 258;
-constexpr std::int16_t kInputPastEnd = 62;
-constexpr std::int16_t kBadRecordNumber = 63;
-constexpr std::int16_t kDeviceIoError = 57;
-constexpr std::int16_t kPathFileAccessError = 75;
 
 std::int16_t MinusOneFlag(std::span<const std::uint8_t> record, std::size_t offset) {
   return TextAt(record, offset, 2) == "-1" ? -1 : 0;
@@ -99,7 +97,7 @@ void TakePcboardSys(bool users_sys) {
   state.printer_on = MinusOneFlag(record, 2);
   state.page_bell = MinusOneFlag(record, 4);
   state.caller_alarm = MinusOneFlag(record, 6);
-  state.sysop_next = Trim(TextAt(record, 8, 1));
+  state.sysop_next = text::Trim(TextAt(record, 8, 1));
   state.error_corrected = TextAt(record, 9, 2) == "-1" ? 1 : 0;
   if (TextAt(record, 11, 1) == "Y") {
     state.graphics_text = "Y";
@@ -109,19 +107,19 @@ void TakePcboardSys(bool users_sys) {
     state.colour_allowed = 0;
   }
   state.node_chat_status = TextAt(record, 12, 1);
-  state.locked_speed = Trim(TextAt(record, 13, 5));
-  state.connect_speed = UpperCase(Trim(TextAt(record, 18, 5)));
+  state.locked_speed = text::Trim(TextAt(record, 13, 5));
+  state.connect_speed = text::UpperCase(text::Trim(TextAt(record, 18, 5)));
   if (state.connect_speed.empty()) throw DropFileSilentEnd{};
   state.user_record = Int16At(record, 23);
   state.sysop_is_user = state.user_record == 1 ? 1 : 0;
-  state.first_name = Trim(TextAt(record, 25, 15));
-  if (!users_sys) state.password = Trim(TextAt(record, 40, 12));
+  state.first_name = text::Trim(TextAt(record, 25, 15));
+  if (!users_sys) state.password = text::Trim(TextAt(record, 40, 12));
   state.logon_minute = Int16At(record, 52);
   if (!users_sys) state.minutes_online = Int16At(record, 54);
   state.logon_time = TextAt(record, 56, 5);
   state.pcb_time_allowed = Int16At(record, 61);
   state.download_k_allowed = Int16At(record, 63);
-  if (!users_sys) state.user_name = Trim(TextAt(record, 84, 25));
+  if (!users_sys) state.user_name = text::Trim(TextAt(record, 84, 25));
   state.time_limit = Int16At(record, 109);
   state.node_number = ByteAt(record, 111);
   state.com_port = DigitValue(TextAt(record, 125, 1));
@@ -131,18 +129,18 @@ void TakePcboardSys(bool users_sys) {
 void ReadPcboardDat(const std::string& path) {
   const std::vector<std::string> lines = ReadTextLines(ResolvePath(path));
   LineAt(lines, 90);
-  state.users_file_path = Trim(LineAt(lines, 29));
-  state.network_flag = Trim(LineAt(lines, 90)) == "-1" ? 1 : 0;
+  state.users_file_path = text::Trim(LineAt(lines, 29));
+  state.network_flag = text::Trim(LineAt(lines, 90)) == "-1" ? 1 : 0;
 }
 
 void TakeUserRecord(bool users_sys) {
   const std::span<const std::uint8_t> record(state.users_file_record);
   if (!users_sys) {
-    state.caller_city = Trim(TextAt(record, 25, 24));
-    state.data_phone = Trim(TextAt(record, 61, 13));
-    state.home_phone = Trim(TextAt(record, 74, 13));
+    state.caller_city = text::Trim(TextAt(record, 25, 24));
+    state.data_phone = text::Trim(TextAt(record, 61, 13));
+    state.home_phone = text::Trim(TextAt(record, 74, 13));
   }
-  const std::string date = Trim(TextAt(record, 87, 6));  // YYMMDD
+  const std::string date = text::Trim(TextAt(record, 87, 6));  // YYMMDD
   state.last_call_date = Mid(date, 3, 2) + "-" + Mid(date, 5, 2) + "-" + Mid(date, 1, 2);
   state.last_scan_date = TextAt(record, 101, 6);
   state.expiration_date = TextAt(record, 185, 6);
@@ -160,11 +158,11 @@ void TakeUserRecord(bool users_sys) {
 
 void TakeUsersSys() {
   const std::span<const std::uint8_t> record(state.users_sys_record);
-  state.user_name = Trim(NulsToBlanks(TextAt(record, 40, 26)));
-  state.caller_city = Trim(NulsToBlanks(TextAt(record, 66, 25)));
-  state.password = Trim(NulsToBlanks(TextAt(record, 91, 13)));
-  state.data_phone = Trim(TextAt(record, 104, 14));
-  state.home_phone = Trim(TextAt(record, 118, 14));
+  state.user_name = text::Trim(NulsToBlanks(TextAt(record, 40, 26)));
+  state.caller_city = text::Trim(NulsToBlanks(TextAt(record, 66, 25)));
+  state.password = text::Trim(NulsToBlanks(TextAt(record, 91, 13)));
+  state.data_phone = text::Trim(TextAt(record, 104, 14));
+  state.home_phone = text::Trim(TextAt(record, 118, 14));
   state.expert_mode = ByteAt(record, 140) == 1 ? "Y" : "N";
   state.protocol = TextAt(record, 141, 1);
   state.security_level = Int16At(record, 145);
@@ -172,7 +170,7 @@ void TakeUsersSys() {
   state.page_length = ByteAt(record, 149);
   state.uploads_total = Int16At(record, 150);
   state.downloads_total = Int16At(record, 152);
-  state.user_comment = Trim(NulsToBlanks(TextAt(record, 158, 31)));
+  state.user_comment = text::Trim(NulsToBlanks(TextAt(record, 158, 31)));
   state.elapsed_today = Int16At(record, 220);
 }
 

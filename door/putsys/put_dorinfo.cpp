@@ -7,12 +7,13 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
+#include "text/ascii.h"
 
 namespace door {
 
 void WriteDorinfoDef(const std::string& path) {
   std::vector<std::string> lines = {
-      Trim(state.bbs_name),
+      text::Trim(state.bbs_name),
       state.sysop_first_name,
       state.sysop_last_name,
       state.com_port_text,

@@ -9,6 +9,7 @@
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
 #include "platform/file_lock.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -123,14 +124,14 @@ void AppendErrorLogNote(std::string_view note) {
 }
 
 void EndCall(std::string_view show_thanks) {
-  if (UpperCase(show_thanks) == "Y") {
+  if (text::UpperCase(show_thanks) == "Y") {
     NewLines(2);
     std::string title = state.program_title;
     Print(std::string(static_cast<std::size_t>(Indent("Thank YOU FOR USING " + title)), ' ') +
               "Thank you for using ^" + title + "^",
           14, 0, 0, 0, 0, 0, 1, 0, 0);
     NewLines(1);
-    std::string bbs = Trim(state.bbs_name);
+    std::string bbs = text::Trim(state.bbs_name);
     Print(std::string(static_cast<std::size_t>(Indent("PLEASE WAIT WHILE " + bbs + " RELOADS.")),
                       ' ') +
               "Please wait while |" + bbs + "| reloads.",

@@ -13,6 +13,7 @@
 #include <memory>
 #include <system_error>
 
+#include "door/vantry/error_numbers.h"
 #include "door/vantry/kit.h"
 #include "platform/file_lock.h"
 #include "platform/plain_file.h"
@@ -20,14 +21,6 @@
 namespace door {
 
 namespace {
-
-constexpr std::int16_t kFileNotFound = 53;
-constexpr std::int16_t kDeviceIoError = 57;
-constexpr std::int16_t kInputPastEnd = 62;
-constexpr std::int16_t kBadRecordNumber = 63;
-constexpr std::int16_t kPermissionDenied = 70;
-constexpr std::int16_t kPathFileAccessError = 75;
-constexpr std::int16_t kPathNotFound = 76;
 
 [[noreturn]] void Fail(std::int16_t error_number) { throw RuntimeFault{error_number, 0}; }
 

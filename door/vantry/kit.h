@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "door/vantry/error_numbers.h"
 #include "door/vantry/escape_filter.h"
 #include "platform/platform.h"
 
@@ -54,7 +55,7 @@ struct RuntimeFault {
 
 // A lock wait that ran out ends the call with this error (DOS's "Permission denied", the error
 // of a file another program has locked).
-inline constexpr std::int16_t kLockedFileError = 70;
+inline constexpr std::int16_t kLockedFileError = kPermissionDenied;
 
 struct Kit {
   platform::Platform io;

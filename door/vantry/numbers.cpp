@@ -1,4 +1,4 @@
-// Number texts and text helpers shared by the kit, the drop files and the game.
+// Number texts shared by the kit, the drop files and the game.
 #include "door/vantry/numbers.h"
 
 #include <array>
@@ -84,34 +84,6 @@ std::int32_t Whole32(double value) {
   if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(rounded);
-}
-
-std::string TrimLeft(std::string_view text) {
-  std::size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
-}
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 std::string TwoDigits(int value) {

@@ -25,12 +25,6 @@ std::int32_t Whole32(double value);
 // Holds a wide value to the 16-bit range.
 std::int16_t ClampI16(long long value);
 
-// Text helpers.
-std::string Trim(std::string_view text);
-std::string TrimLeft(std::string_view text);
-std::string TrimRight(std::string_view text);
-std::string UpperCase(std::string_view text);
-std::string LowerCase(std::string_view text);
 // Two digits, with a leading zero.
 std::string TwoDigits(int value);
 

@@ -7,6 +7,7 @@
 
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -111,8 +112,8 @@ void Print(std::string_view text, int foreground, int background, int blink, int
   CheckPoint();
   if (row != 0) state.cursor_row = ClampI16(row);
   if (column != 0) state.cursor_col = ClampI16(column);
-  std::string shown = letter_case == 1    ? UpperCase(text)
-                      : letter_case == -1 ? LowerCase(text)
+  std::string shown = letter_case == 1    ? text::UpperCase(text)
+                      : letter_case == -1 ? text::LowerCase(text)
                                           : std::string(text);
   int length = static_cast<int>(shown.size());
   if (centre == 1) state.cursor_col = ClampI16(std::max(1, (80 - length) / 2));

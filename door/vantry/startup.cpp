@@ -6,6 +6,7 @@
 #include "door/vantry/guards.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
+#include "text/ascii.h"
 
 namespace door {
 
@@ -45,10 +46,10 @@ void RefuseOldDos() {
 
 void ReadConfiguration(const std::string& path) {
   std::vector<std::string> lines = ReadTextLines(path);
-  state.drop_file_path = UpperCase(Trim(LineAt(lines, 1)));
-  state.bbs_name = Trim(LineAt(lines, 2));
-  state.sysop_first_name = Trim(LineAt(lines, 3));
-  state.sysop_last_name = Trim(LineAt(lines, 4));
+  state.drop_file_path = text::UpperCase(text::Trim(LineAt(lines, 1)));
+  state.bbs_name = text::Trim(LineAt(lines, 2));
+  state.sysop_first_name = text::Trim(LineAt(lines, 3));
+  state.sysop_last_name = text::Trim(LineAt(lines, 4));
   state.sysop_name = state.sysop_first_name + " " + state.sysop_last_name;
 }
 
@@ -74,7 +75,7 @@ void StartDoor() {
   state.start_minute = MinuteOfDay();
   state.last_key_time = SecondsNow();
 
-  std::string command_line = Trim(kit.command_line);
+  std::string command_line = text::Trim(kit.command_line);
   if (command_line.empty()) RefuseEmptyCommandLine();
 
   kit.error_trap_armed = true;

@@ -8,6 +8,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
+#include "text/ascii.h"
 
 namespace door {
 namespace {
@@ -45,7 +46,7 @@ int ShowAnsiLine(const std::string& line) {
 }  // namespace
 
 void ShowTextFile(std::string& file_name) {
-  file_name = Trim(file_name);
+  file_name = text::Trim(file_name);
   if (FileMissing(file_name) != 0) {
     NewLines(1);
     Print("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
@@ -65,7 +66,7 @@ void ShowTextFile(std::string& file_name) {
     }
     if (count == kPageLines) {
       PressEnterOrExit();
-      if (UpperCase(state.input_text) == "E") break;
+      if (text::UpperCase(state.input_text) == "E") break;
       count = 1;
       ClearScreen();
     }

@@ -7,6 +7,7 @@
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
+#include "text/ascii.h"
 
 namespace door {
 namespace {
@@ -38,8 +39,8 @@ void Append(std::string& file, std::string_view line) {
 
 }  // namespace
 
-std::string TopTenDataName(std::string_view door_id) { return Trim(door_id) + ".BUL"; }
-std::string TopTenLockName(std::string_view door_id) { return Trim(door_id) + ".LCK"; }
+std::string TopTenDataName(std::string_view door_id) { return text::Trim(door_id) + ".BUL"; }
+std::string TopTenLockName(std::string_view door_id) { return text::Trim(door_id) + ".LCK"; }
 
 TopTenEntry ParseTopTenEntry(std::string_view line) {
   std::size_t comma = line.find(',');
@@ -62,7 +63,7 @@ TopTenData ParseTopTenData(const std::vector<std::string>& lines) {
 
 std::string TopTenDataFault(const std::vector<std::string>& lines) {
   if (lines.size() < 1 + kTopTenPlaces) return "has fewer than 11 lines";
-  if (Trim(lines[0]).empty()) return "names no list file on line 1";
+  if (text::Trim(lines[0]).empty()) return "names no list file on line 1";
   for (std::size_t number = 1; number <= 1 + kTopTenPlaces; ++number) {
     for (char c : lines[number - 1]) {
       if (static_cast<unsigned char>(c) < 32 || c == 127) {

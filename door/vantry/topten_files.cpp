@@ -32,6 +32,7 @@
 #include "door/vantry/topten.h"
 #include "door/vantry/vantry.h"
 #include "platform/file_lock.h"
+#include "text/ascii.h"
 
 namespace door {
 namespace {
@@ -204,7 +205,7 @@ void OfferTopTen() {
   Print("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0, 11, 1, 0,
         0, 0);
   GetInput(1, 0);
-  if (UpperCase(state.input_text) == "N") return;
+  if (text::UpperCase(state.input_text) == "N") return;
 
   std::string data_name = TopTenDataName(state.door_id);
   bool damaged = false;

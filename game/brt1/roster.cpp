@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "door/vantry/error_numbers.h"
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "platform/file_lock.h"
 #include "platform/plain_file.h"
+#include "text/ascii.h"
 
 namespace game {
 namespace {
@@ -27,9 +29,6 @@ constexpr std::size_t kNicknameOffset = 37;
 constexpr std::size_t kWeightOffset = 62;
 constexpr std::size_t kScoreOffset = 64;
 constexpr std::size_t kBlockRecords = 1024;  // 66 KiB a read
-
-// "Bad record number": a record asked for that the roster does not have.
-constexpr std::int16_t kBadRecordNumber = 63;
 
 [[noreturn]] void FailFromErrno() {
   throw door::RuntimeFault{door::ErrorNumberFromErrno(errno), 0};
@@ -99,12 +98,12 @@ PlayerRecord DecodeRecord(const RecordBytes& bytes) {
 }
 
 std::string RosterKey(std::string_view user_name) {
-  return door::TrimRight(door::UpperCase(user_name));
+  return text::TrimRight(text::UpperCase(user_name));
 }
 
 void UpperCaseNames(PlayerRecord& record) {
-  record.name.Set(door::UpperCase(record.name.Text()));
-  record.nickname.Set(door::UpperCase(record.nickname.Text()));
+  record.name.Set(text::UpperCase(record.name.Text()));
+  record.nickname.Set(text::UpperCase(record.nickname.Text()));
 }
 
 std::int16_t AddScore(std::int16_t score, int points) {
@@ -152,7 +151,7 @@ std::optional<Roster::Found> Roster::Lookup(std::string_view user_name) {
 }
 
 PlayerRecord Roster::Read(std::int32_t number) {
-  if (number < 1 || number > Count()) throw door::RuntimeFault{kBadRecordNumber, 0};
+  if (number < 1 || number > Count()) throw door::RuntimeFault{door::kBadRecordNumber, 0};
   if (std::fseek(file_, static_cast<long>(number - 1) * static_cast<long>(kRecordSize), SEEK_SET) !=
       0) {
     FailFromErrno();
@@ -167,7 +166,7 @@ PlayerRecord Roster::Read(std::int32_t number) {
 
 void Roster::Write(std::int32_t number, const PlayerRecord& record) {
   // Never past the end: a record is rewritten in place or appended, nothing else.
-  if (number < 1 || number > Count() + 1) throw door::RuntimeFault{kBadRecordNumber, 0};
+  if (number < 1 || number > Count() + 1) throw door::RuntimeFault{door::kBadRecordNumber, 0};
   const long length = std::ftell(file_);  // Count() left the position at the end
   if (length < 0) FailFromErrno();
   if (std::fseek(file_, static_cast<long>(number - 1) * static_cast<long>(kRecordSize), SEEK_SET) !=

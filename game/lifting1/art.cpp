@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "text/utf8.h"
+
 namespace game {
 
 namespace {
@@ -19,29 +21,19 @@ constexpr ArtCharacter kArtCharacters[] = {
     {U'┐', 191}, {U'└', 192}, {U'┘', 217}, {U'█', 219}, {U'░', 176}, {U'▒', 177},
 };
 
-// Decodes the UTF-8 character at `pos` (two or three bytes: all drawing characters are in the
-// Basic Multilingual Plane) and moves `pos` past it.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code_point = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code_point = lead & 0x0Fu;
-  } else {
-    throw std::invalid_argument("drawing holds a byte that is no drawing character");
+// Decodes the UTF-8 character at `pos` and moves `pos` past it; a drawing holds whole
+// characters only.
+char32_t DecodeUtf8(std::string_view drawing, std::size_t& pos) {
+  const text::Utf8Char c = text::DecodeUtf8At(drawing, pos);
+  if (c.status == text::Utf8Status::kCutShort) {
+    throw std::invalid_argument("drawing ends inside a character");
   }
-  if (pos + length > text.size()) throw std::invalid_argument("drawing ends inside a character");
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) throw std::invalid_argument("broken UTF-8 in drawing");
-    code_point = (code_point << 6) | (byte(pos + i) & 0x3Fu);
+  if (c.status == text::Utf8Status::kBroken) {
+    throw std::invalid_argument(c.length == 1 ? "drawing holds a byte that is no drawing character"
+                                              : "broken UTF-8 in drawing");
   }
-  pos += length;
-  return code_point;
+  pos += c.length;
+  return c.code_point;
 }
 
 std::string Framed(std::string_view text) {

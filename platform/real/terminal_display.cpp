@@ -12,6 +12,7 @@
 
 #include "platform/real/fd_io.h"
 #include "platform/real/terminal_mode.h"
+#include "text/cp437.h"
 
 namespace platform::real {
 namespace {
@@ -113,7 +114,7 @@ std::string RenderDiff(const Screen* before, const Screen& after, Charset charse
     if (charset == Charset::kCp437) {
       out += Cp437Byte(cell.ch);
     } else {
-      out += cell.ch == 0 ? std::string_view(" ") : Cp437ToUtf8(cell.ch);
+      out += cell.ch == 0 ? std::string_view(" ") : text::Cp437ToUtf8(cell.ch);
     }
     wrote = true;
     // After the last column the cursor's place differs between terminals: unknown.

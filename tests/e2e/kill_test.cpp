@@ -30,6 +30,7 @@
 #include "support/play_folder.h"
 #include "support/shared_files.h"
 #include "support/soak_length.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class Killer {
 std::optional<game::PlayerRecord> FindRecord(const support::RosterFile& roster,
                                              const std::string& name) {
   for (const game::PlayerRecord& record : roster.records) {
-    if (record.name.Trimmed() == door::UpperCase(name)) return record;
+    if (record.name.Trimmed() == text::UpperCase(name)) return record;
   }
   return std::nullopt;
 }
@@ -109,14 +110,14 @@ std::int16_t StartScore(int node) { return static_cast<std::int16_t>(10 * node);
 std::string RecordProblem(const game::PlayerRecord& record, int nodes) {
   const std::string name = record.name.Trimmed();
   for (int node = 1; node <= nodes; ++node) {
-    if (name == door::UpperCase(HeavyName(node))) {
+    if (name == text::UpperCase(HeavyName(node))) {
       if (record.weight != 260 || record.nickname.Trimmed() != "THE TESTER" ||
           record.score < StartScore(node) || (record.score - StartScore(node)) % 500 != 0) {
         return "heavy " + name;
       }
       return "";
     }
-    if (name == door::UpperCase(RookieName(node))) {
+    if (name == text::UpperCase(RookieName(node))) {
       if (record.height.Trimmed() != "6'2''" || record.age.Trimmed() != "30" ||
           record.nickname.Trimmed() != "CRUSHER" || record.weight < 205 ||
           (record.weight - 205) % 5 != 0 || record.score != 0) {

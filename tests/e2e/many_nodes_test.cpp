@@ -28,6 +28,7 @@
 #include "support/play_folder.h"
 #include "support/shared_files.h"
 #include "support/soak_length.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST(ManyNodes, SixtyNodesAtOnceLoseNoRecordAndNoScore) {
   for (const game::PlayerRecord& veteran : Veterans()) expected[veteran.name.Trimmed()] = veteran;
   for (int node = 1; node <= kNodes; ++node) {
     const NodeTally& tally = tallies[static_cast<std::size_t>(node)];
-    const std::string name = door::UpperCase(CallerName(node));
+    const std::string name = text::UpperCase(CallerName(node));
     switch (RoleOf(node)) {
       case Role::kHeavy:
         expected[name] = support::Player(CallerName(node), 260, Score(node, tally.wins));
@@ -288,7 +289,7 @@ TEST(ManyNodes, SixtyNodesAtOnceLoseNoRecordAndNoScore) {
   for (const door::TopTenEntry& entry : files.top_ten) {
     listed.push_back(entry.score);
     if (entry.name == door::kFreeName) continue;
-    auto record = stored.find(door::UpperCase(entry.name));
+    auto record = stored.find(text::UpperCase(entry.name));
     ASSERT_NE(record, stored.end()) << entry.name;
     EXPECT_EQ(record->second.score, entry.score) << entry.name;
   }

@@ -22,6 +22,7 @@
 #include "support/shared_files.h"
 #include "support/soak_length.h"
 #include "sysop/players.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(SysopBesideDoors, DeletionsCorrectionsAndRebuildsNeverTouchAPlayingWrestler
     for (int i = 0; i < 3 && k < kBystanders; ++i) {
       ++k;
       roster.push_back(support::Player(BystanderName(k), 300, static_cast<std::int16_t>(100 * k)));
-      bystanders[door::UpperCase(BystanderName(k))] = roster.back();
+      bystanders[text::UpperCase(BystanderName(k))] = roster.back();
     }
   }
   const std::vector<game::PlayerRecord> before = roster;
@@ -140,7 +141,7 @@ TEST(SysopBesideDoors, DeletionsCorrectionsAndRebuildsNeverTouchAPlayingWrestler
   std::thread sysop([&] {
     for (int b = 1; !done; b = b % kBystanders + 1) {
       const std::string name = BystanderName(b);
-      game::PlayerRecord& kept = bystanders[door::UpperCase(name)];
+      game::PlayerRecord& kept = bystanders[text::UpperCase(name)];
       if (sysop::IsCleared(kept)) continue;
       ++rounds;
       const auto weight = static_cast<std::int16_t>(kept.weight + 1);
@@ -178,7 +179,7 @@ TEST(SysopBesideDoors, DeletionsCorrectionsAndRebuildsNeverTouchAPlayingWrestler
     if (bystander != bystanders.end()) now = bystander->second;
     for (int node = 1; node <= kNodes; ++node) {
       const NodeTally& tally = tallies[static_cast<std::size_t>(node)];
-      if (record.name.Trimmed() != door::UpperCase(CallerName(node))) continue;
+      if (record.name.Trimmed() != text::UpperCase(CallerName(node))) continue;
       if (RoleOf(node) == Role::kHeavy)
         now.score = static_cast<std::int16_t>(now.score + 500 * tally.wins);
       if (RoleOf(node) == Role::kTrainee)

@@ -19,6 +19,7 @@
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ StepRun RunStep(int step) {
       if (entry.name == door::kFreeName) continue;
       std::int16_t roster_score = -1;
       for (const game::PlayerRecord& record : files.roster.records) {
-        if (record.name.Trimmed() == door::UpperCase(entry.name)) roster_score = record.score;
+        if (record.name.Trimmed() == text::UpperCase(entry.name)) roster_score = record.score;
       }
       if (entry.name == kHeavy) listed = entry.score == new_score;
       const bool behind_by_the_kill = entry.name == kHeavy && entry.score == old_score;

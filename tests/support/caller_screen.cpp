@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "text/cp437.h"
 
 namespace support {
 namespace {
@@ -147,7 +148,7 @@ void CallerScreen::TextByte(unsigned char byte) {
   } else if (PassedControl(byte) || (byte >= 32 && byte < 127)) {
     pending_ += static_cast<char>(byte);
   } else {
-    pending_ += platform::Cp437ToUtf8(byte);
+    pending_ += text::Cp437ToUtf8(byte);
   }
 }
 
@@ -198,7 +199,7 @@ std::string CallerScreen::Text(int row, int col, int len) const {
   std::string text;
   for (int c = col; c < col + len; ++c) {
     const char32_t ch = Cell(row, c).ch;
-    text += static_cast<char>(ch == 0 ? ' ' : platform::UnicodeToCp437(ch));
+    text += static_cast<char>(ch == 0 ? ' ' : text::UnicodeToCp437(ch));
   }
   return text;
 }

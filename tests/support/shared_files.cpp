@@ -8,6 +8,7 @@
 
 #include "door/vantry/numbers.h"
 #include "platform/file_lock.h"
+#include "text/ascii.h"
 
 namespace support {
 namespace {
@@ -66,10 +67,10 @@ game::PlayerRecord Player(std::string_view name, std::int16_t weight, std::int16
                           std::string_view nickname, std::string_view height,
                           std::string_view age) {
   game::PlayerRecord record;
-  record.name.Set(door::UpperCase(name));
+  record.name.Set(text::UpperCase(name));
   record.height.Set(height);
   record.age.Set(age);
-  record.nickname.Set(door::UpperCase(nickname));
+  record.nickname.Set(text::UpperCase(nickname));
   record.weight = weight;
   record.score = score;
   return record;

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "support/pty_call.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
       blink += (col > 1 ? "," : "") + std::string(screen.Blink(row, col) ? "1" : "0");
     }
     json += std::string(row > 1 ? "," : "") +
-            "{\"text\":" + Json(platform::Cp437ToUtf8(screen.RowText(row))) + ",\"fg\":[" + fg +
+            "{\"text\":" + Json(text::Cp437ToUtf8(screen.RowText(row))) + ",\"fg\":[" + fg +
             "],\"bg\":[" + bg + "],\"blink\":[" + blink + "]}";
   }
   std::printf("%s]}\n", json.c_str());

@@ -11,6 +11,8 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace platform {
 namespace {
@@ -18,16 +20,8 @@ namespace {
 // The one code point of a UTF-8 text; U+FFFF when it is not exactly one well-formed one.
 char32_t SingleCodePoint(std::string_view utf8) {
   if (utf8.empty()) return 0xFFFF;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-  std::size_t size = b(0) < 0x80 ? 1 : b(0) >= 0xF0 ? 4 : b(0) >= 0xE0 ? 3 : b(0) >= 0xC0 ? 2 : 0;
-  if (size == 0 || size != utf8.size()) return 0xFFFF;
-  if (size == 1) return b(0);
-  char32_t cp = b(0) & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0xFFFF;
-    cp = (cp << 6) | (b(i) & 0x3F);
-  }
-  return cp;
+  const text::Utf8Char c = text::DecodeUtf8At(utf8, 0);
+  return c.status == text::Utf8Status::kWhole && c.length == utf8.size() ? c.code_point : 0xFFFF;
 }
 
 TEST(Cp437, KnownGlyphs) {
@@ -47,23 +41,23 @@ TEST(Cp437, KnownGlyphs) {
       {250, "·"}, {251, "√"}, {252, "ⁿ"}, {253, "²"}, {254, "■"}, {255, "\u00A0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(c.code)), c.utf8) << "code " << c.code;
+    EXPECT_EQ(text::Cp437ToUtf8(static_cast<std::uint8_t>(c.code)), c.utf8) << "code " << c.code;
   }
-  EXPECT_EQ(Cp437ToUtf8(std::string_view("\xC9\xCD\xBB A\x01\xB2")), "╔═╗ A☺▓");
+  EXPECT_EQ(text::Cp437ToUtf8(std::string_view("\xC9\xCD\xBB A\x01\xB2")), "╔═╗ A☺▓");
 }
 
 TEST(Cp437, BothDirectionsAgree) {
   std::set<char32_t> seen;
   for (int code = 1; code < 256; ++code) {
-    const char32_t cp = SingleCodePoint(Cp437ToUtf8(static_cast<std::uint8_t>(code)));
+    const char32_t cp = SingleCodePoint(text::Cp437ToUtf8(static_cast<std::uint8_t>(code)));
     ASSERT_NE(cp, 0xFFFF) << "code " << code << " is not one UTF-8 character";
     EXPECT_TRUE(seen.insert(cp).second) << "code " << code << " repeats a glyph";
-    EXPECT_EQ(UnicodeToCp437(cp), code) << "code " << code;
+    EXPECT_EQ(text::UnicodeToCp437(cp), code) << "code " << code;
   }
-  for (char32_t ascii = 0x20; ascii < 0x7F; ++ascii) EXPECT_EQ(UnicodeToCp437(ascii), ascii);
-  EXPECT_EQ(UnicodeToCp437(U'\0'), ' ');  // an empty terminal cell
+  for (char32_t ascii = 0x20; ascii < 0x7F; ++ascii) EXPECT_EQ(text::UnicodeToCp437(ascii), ascii);
+  EXPECT_EQ(text::UnicodeToCp437(U'\0'), ' ');  // an empty terminal cell
   for (char32_t unknown : {U'\u4E00', U'\u20AC', U'\U0001F600', U'\u0001', U'\u00C0'}) {
-    EXPECT_EQ(UnicodeToCp437(unknown), '?') << static_cast<int>(unknown);
+    EXPECT_EQ(text::UnicodeToCp437(unknown), '?') << static_cast<int>(unknown);
   }
 }
 

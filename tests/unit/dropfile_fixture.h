@@ -18,6 +18,7 @@
 #include "door/vantry/numbers.h"
 #include "door/vantry/state.h"
 #include "platform/sim/sim.h"
+#include "text/ascii.h"
 
 namespace droptest {
 
@@ -130,7 +131,7 @@ class DropFileTest : public ::testing::Test {
   }
   // Points the configuration at a file of the folder, upper-cased as the kit stores it.
   void UseDropFile(const std::string& name) const {
-    door::state.drop_file_path = door::UpperCase(Path(name));
+    door::state.drop_file_path = text::UpperCase(Path(name));
   }
 
   // Lines ended by LF or CR LF, and lines joined with CR LF after each.
@@ -154,7 +155,7 @@ class DropFileTest : public ::testing::Test {
   // while the configuration names them in upper case.
   void WritePcboardCall(const Record& pcboard_sys = PcboardSys()) const {
     WriteFile("pcboard.sys", pcboard_sys.bytes);
-    WriteFile("pcboard.dat", PcboardDat(door::UpperCase(Path("users"))));
+    WriteFile("pcboard.dat", PcboardDat(text::UpperCase(Path("users"))));
     WriteFile("users", UsersFile());
     WriteFile("users.sys", UsersSys().bytes);
   }

@@ -11,6 +11,7 @@
 #include "door/vantry/kit.h"
 #include "door/vantry/state.h"
 #include "tests/unit/dropfile_fixture.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(DropFileTest, TooShortTextDropFilesAreRefused) {
       c.reader();
       ADD_FAILURE() << c.name << " was not refused";
     } catch (const door::DropFileRefused& refused) {
-      EXPECT_EQ(refused.text, "Error reading " + door::UpperCase(Path(c.name)));
+      EXPECT_EQ(refused.text, "Error reading " + text::UpperCase(Path(c.name)));
       EXPECT_EQ(refused.attribute, c.attribute) << c.name;
       EXPECT_EQ(refused.seconds, c.seconds) << c.name;
     }
@@ -450,7 +451,7 @@ TEST_F(DropFileTest, PcboardSysWithItsDatAndUserRecord) {
   EXPECT_EQ(state.node_number, 3);
   EXPECT_EQ(state.com_port, 1);
   // PCBOARD.DAT, its name derived from the drop file's, found in lower case on disk.
-  EXPECT_EQ(state.users_file_path, door::UpperCase(Path("users")));
+  EXPECT_EQ(state.users_file_path, text::UpperCase(Path("users")));
   EXPECT_EQ(state.network_flag, 1);
   // Record 2 of the user file.
   EXPECT_EQ(state.caller_city, "LINUXVILLE, OR");
@@ -522,7 +523,7 @@ TEST_F(DropFileTest, PcboardSysShortOrWithoutSpeedEndsTheCall) {
     door::ReadPcboardSys();
     ADD_FAILURE() << "not refused";
   } catch (const door::DropFileRefused& refused) {
-    EXPECT_EQ(refused.text, "Error reading " + door::UpperCase(Path("pcboard.sys")));
+    EXPECT_EQ(refused.text, "Error reading " + text::UpperCase(Path("pcboard.sys")));
     EXPECT_EQ(refused.seconds, 2);
   }
   UseDropFile("users.sys");

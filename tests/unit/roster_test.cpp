@@ -16,6 +16,7 @@
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "support/shared_files.h"
+#include "text/ascii.h"
 
 namespace game {
 namespace {
@@ -259,7 +260,7 @@ TEST_F(RosterTest, OnlyTheCallersOwnRecordChanges) {
     const std::int32_t own =
         found ? found->number : EnrolPlayer(c.user_name, Player("", "new", 210, 700));
     EXPECT_EQ(own, c.own);
-    if (!found) expected.push_back(Player(door::UpperCase(c.user_name), "NEW", 210, 700));
+    if (!found) expected.push_back(Player(text::UpperCase(c.user_name), "NEW", 210, 700));
     {
       Roster roster;
       for (const std::string& name : c.meanwhile) {
@@ -306,7 +307,7 @@ TEST_F(RosterTest, AClearedOwnRecordIsNotWrittenInto) {
   // A new season empties the roster and another caller under the same first 25 characters
   // enrols at that number: not this call's wrestler either.
   fs::resize_file(std::string(kRosterFile), 0);
-  PlayerRecord other = Player(door::UpperCase(name), "OTHER");
+  PlayerRecord other = Player(text::UpperCase(name), "OTHER");
   {
     Roster roster;
     roster.Append(other);

@@ -14,19 +14,14 @@
 
 #include "platform/console.h"
 #include "support/caller_screen.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace platform::real {
 namespace {
 
-char32_t DecodeUtf8(std::string_view text) {
-  auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
-  };
-  if (text.empty()) return 0;
-  if (byte(0) < 0x80) return byte(0);
-  if (byte(0) < 0xE0) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-  if (byte(0) < 0xF0) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-  return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+char32_t DecodeUtf8(std::string_view utf8) {
+  return utf8.empty() ? 0 : text::DecodeUtf8At(utf8, 0).code_point;
 }
 
 // A terminal of 25 rows and 80 columns that takes UTF-8.
@@ -57,7 +52,7 @@ class Emulator {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
         if (cell.width != 1) return where() + ": glyph not one cell wide";
-        char32_t glyph = DecodeUtf8(Cp437ToUtf8(want.ch));
+        char32_t glyph = DecodeUtf8(text::Cp437ToUtf8(want.ch));
         if (cell.chars[0] != glyph) return where() + ": glyph " + std::to_string(cell.chars[0]);
         int fg = want.attr & 0x0F;
         int bg = (want.attr >> 4) & 0x07;

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/console.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
-namespace platform {
+namespace text {
 namespace {
 
 // clang-format off
@@ -63,35 +64,13 @@ constexpr bool Complete() {
 }
 static_assert(Complete());
 
-struct Utf8Glyph {
-  std::array<char, 4> bytes{};
-  std::size_t size = 0;
-};
-
-constexpr Utf8Glyph EncodeUtf8(char32_t cp) {
-  Utf8Glyph g;
-  auto put = [&g](std::uint32_t byte) { g.bytes[g.size++] = static_cast<char>(byte); };
-  const auto c = static_cast<std::uint32_t>(cp);
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return g;
-}
-
-constexpr std::array<Utf8Glyph, 256> BuildUtf8() {
-  std::array<Utf8Glyph, 256> table{};
+constexpr std::array<Utf8Bytes, 256> BuildUtf8() {
+  std::array<Utf8Bytes, 256> table{};
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = EncodeUtf8(kCodePoints[i]);
   return table;
 }
 
-constexpr std::array<Utf8Glyph, 256> kUtf8 = BuildUtf8();
+constexpr std::array<Utf8Bytes, 256> kUtf8 = BuildUtf8();
 
 using Reverse = std::array<std::pair<char32_t, std::uint8_t>, 256>;
 
@@ -110,10 +89,7 @@ constexpr Reverse kReverse = BuildReverse();
 
 }  // namespace
 
-std::string_view Cp437ToUtf8(std::uint8_t ch) {
-  const Utf8Glyph& g = kUtf8[ch];
-  return {g.bytes.data(), g.size};
-}
+std::string_view Cp437ToUtf8(std::uint8_t ch) { return kUtf8[ch].view(); }
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
@@ -130,4 +106,4 @@ std::uint8_t UnicodeToCp437(char32_t code_point) {
   return it->second;
 }
 
-}  // namespace platform
+}  // namespace text
