@@ -43,7 +43,7 @@ std::string LoginScreen::Start() {
   std::string out = kReset + "\x1B[2J\x1B[H\r\n";
   out += "     " + kFrame + kTopLeft + rule + kTopRight + "\r\n";
   out += FrameRow(kTitle, "B R A W L T O N");
-  out += FrameRow(kText, "Professional wrestling, one match a day");
+  out += FrameRow(kText, "Pro wrestling: train, then fight for the top ten");
   out += FrameRow(kText, bbs_name_);
   out += "     " + kFrame + kBottomLeft + rule + kBottomRight + "\r\n\r\n";
   out += kText + "  New here? Type " + kPrompt + "NEW" + kText + " as your name.\r\n";

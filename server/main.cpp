@@ -1,12 +1,15 @@
 // The brawlton-server program: the command line, then the server until it is stopped.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "server/config.h"
 #include "server/server.h"
+#include "server/who.h"
 
 namespace {
 
@@ -18,34 +21,24 @@ constexpr char kHelp[] =
     "\n"
     "  --config FILE  read the settings from FILE (without it: telnet on 127.0.0.1:2323,\n"
     "                 the folders brawlton-game and brawlton-data in the current directory)\n"
-    "  --who          show who is on which node, and exit\n"
+    "  --who          show who is on which node (the way in, since when, idle), and exit\n"
     "  --help         show this text, and exit\n"
     "  --version      show the version, and exit\n"
     "\n"
-    "SIGTERM ends every call as a BBS hang-up does and stops; SIGHUP re-reads FILE.\n";
+    "SIGTERM tells every caller the server is stopping, ends every call as a BBS hang-up\n"
+    "does and stops; SIGHUP re-reads FILE.\n";
 
 int Who(const server::ServerConfig& config) {
-  std::ifstream in(server::StatusFile(config));
+  std::ifstream in(server::StatusFile(config), std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "brawlton-server: no status file in %s (is the server running?)\n",
                  config.data_folder.c_str());
     return 1;
   }
-  int calls = 0;
-  std::printf("%-5s %-25s %-8s %s\n", "Node", "Player", "Line", "Since");
-  for (std::string line; std::getline(in, line);) {
-    std::string fields[4];
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-      const std::size_t tab = line.find('\t', start);
-      fields[i] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-      start = tab == std::string::npos ? line.size() : tab + 1;
-    }
-    std::printf("%-5s %-25s %-8s %s\n", fields[0].c_str(), fields[1].c_str(), fields[2].c_str(),
-                fields[3].c_str());
-    ++calls;
-  }
-  if (calls == 0) std::printf("(nobody is on)\n");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::fputs(server::WhoListing(server::ParseStatusFile(text.str()), std::time(nullptr)).c_str(),
+             stdout);
   return 0;
 }
 

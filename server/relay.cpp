@@ -18,7 +18,7 @@ char batch[kBatchSize];
 }  // namespace
 
 Relay::Relay(EventLoop& loop, CallerLink& link, int pty_master, Charset charset)
-    : loop_(loop), link_(link), pty_(pty_master), charset_(charset) {
+    : loop_(loop), link_(link), pty_(pty_master), charset_(charset), last_input_(loop.Now()) {
   fcntl(pty_, F_SETFL, fcntl(pty_, F_GETFL) | O_NONBLOCK);
   link_.on_input = [this](std::string_view bytes) { ToDoor(bytes); };
   link_.on_drained = [this] { UpdateWatch(); };
@@ -82,6 +82,7 @@ void Relay::FromDoor(bool all) {
 }
 
 void Relay::ToDoor(std::string_view bytes) {
+  last_input_ = loop_.Now();
   if (charset_ == Charset::kUtf8) {
     to_door_ += from_caller_.Take(bytes);
   } else {

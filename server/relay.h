@@ -30,6 +30,8 @@ class Relay {
   void CloseTerminal();
   // The caller's connection has ended: nothing more goes to it.
   void CallerGone();
+  // The loop's time when the caller's keys last came (the relay's start, before any).
+  double last_input() const { return last_input_; }
 
  private:
   void FromDoor(bool all);
@@ -45,6 +47,7 @@ class Relay {
   std::string to_door_;       // the caller's keys the door has not taken yet
   bool door_let_go_ = false;  // the door's side of its terminal is closed
   bool caller_gone_ = false;
+  double last_input_;
 };
 
 }  // namespace server

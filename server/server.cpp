@@ -25,6 +25,7 @@
 #include "server/ssh_link.h"
 #include "server/telnet_link.h"
 #include "server/web_front.h"
+#include "server/wording.h"
 
 namespace server {
 namespace {
@@ -32,6 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kStopGraceSeconds = 5;
+// After the doors' grace: what is still to go out to callers who do not read is given up.
+constexpr double kStopLastWordSeconds = 1;
+constexpr double kStatusRefreshSeconds = 5;
 constexpr int kListenBacklog = 128;
 constexpr double kListenerPauseSeconds = 0.5;
 // A caller whose network vanishes without a word (no FIN, no reset) is found out within about
@@ -222,18 +226,31 @@ Session& Server::AddSession(std::unique_ptr<CallerLink> link, std::string protoc
 void Server::CallStarted(Session& session, pid_t pid) {
   calls_[pid] = &session;
   WriteStatus();
+  if (status_timer_ == 0) {
+    status_timer_ = loop_.After(kStatusRefreshSeconds, [this] { RefreshStatus(); });
+  }
+}
+
+void Server::RefreshStatus() {
+  status_timer_ = 0;
+  WriteStatus();
+  if (!calls_.empty()) {
+    status_timer_ = loop_.After(kStatusRefreshSeconds, [this] { RefreshStatus(); });
+  }
 }
 
 void Server::CallEnded(Session& session) {
   calls_.erase(session.door_pid());
   WriteStatus();
-  if (stopping_ && calls_.empty()) loop_.Stop();
 }
 
-// Dropped after the handler that ended it has returned.
+// Dropped after the handler that ended it has returned; a stopping server stops with the last.
 void Server::SessionOver(Session& session) {
   Session* over = &session;
-  loop_.After(0, [this, over] { sessions_.erase(over); });
+  loop_.After(0, [this, over] {
+    sessions_.erase(over);
+    if (stopping_ && sessions_.empty()) loop_.Stop();
+  });
 }
 
 void Server::Reap() {
@@ -265,18 +282,19 @@ void Server::OnSignal() {
 void Server::Stop() {
   if (stopping_) return;
   stopping_ = true;
-  LogEvent("stopping: " + std::to_string(calls_.size()) + " calls to end");
+  LogEvent(StoppingLogText(calls_.size()));
   for (int& fd : listeners_) loop_.Close(fd);
   listeners_.clear();
   std::vector<Session*> all;
   for (auto& [session, owned] : sessions_) all.push_back(session);
   for (Session* session : all) session->HangUp();
-  if (calls_.empty()) {
+  if (sessions_.empty()) {
     loop_.Stop();
     return;
   }
   loop_.After(kStopGraceSeconds, [this] {
     for (auto& [pid, session] : calls_) kill(pid, SIGKILL);
+    loop_.After(kStopLastWordSeconds, [this] { loop_.Stop(); });
   });
 }
 
@@ -303,21 +321,24 @@ void Server::Reload() {
   LogEvent("configuration re-read from " + config_file_.string());
 }
 
-// One line a call: node, player, protocol, start time. Replaced whole.
-void Server::WriteStatus() {
-  std::string text;
+std::vector<CallRow> Server::WhoIsOn() const {
+  const std::time_t now = std::time(nullptr);
+  std::vector<CallRow> rows;
   for (const auto& [pid, session] : calls_) {
-    const std::time_t start = std::chrono::system_clock::to_time_t(session->call_start());
-    char stamp[32] = "";
-    std::tm local{};
-    if (localtime_r(&start, &local) != nullptr) {
-      std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    }
-    text += std::to_string(session->node()) + "\t" + session->player_name() + "\t" +
-            session->protocol() + "\t" + stamp + "\n";
+    rows.push_back(CallRow{session->node(), session->player_name(), session->protocol(),
+                           std::chrono::system_clock::to_time_t(session->call_start()),
+                           now - static_cast<std::time_t>(session->idle_seconds())});
   }
+  return rows;
+}
+
+// Replaced whole, and only when it changed.
+void Server::WriteStatus() {
+  const std::string text = StatusFileText(WhoIsOn());
+  if (status_written_ == text) return;
   try {
     platform::ReplaceFile(StatusFile(config_), text);
+    status_written_ = text;
   } catch (const std::exception& error) {
     LogEvent(std::string("status file not written: ") + error.what());
   }
@@ -391,6 +412,7 @@ int Server::Run() {
   }
   LogEvent("started");
   loop_.Run();
+  calls_.clear();
   sessions_.clear();
   WriteStatus();
   LogEvent("stopped");

@@ -2,8 +2,10 @@
 // the doors they run, the accounts and the back-off of failed logins, all on one event loop
 // (and the password hashes of the logins on one worker thread beside it).
 // Signals come in through a signalfd: SIGCHLD reaps the doors, SIGTERM and SIGINT stop the
-// server (no new callers; every call hung up as a BBS hangs up; doors still running after a
-// few seconds killed), SIGHUP re-reads the configuration file.
+// server (no new callers; every caller told "The server is stopping; your wrestler is saved.",
+// then every call hung up as a BBS hangs up; doors still running after a few seconds killed),
+// SIGHUP re-reads the configuration file. The status file of the running calls is rewritten
+// as calls start and end, and every few seconds while they run (for their idle times).
 //
 // A listener is a bound socket and a function that turns an accepted connection into a
 // CallerLink and starts its session; adding a protocol is adding one such pair.
@@ -26,6 +28,7 @@
 #include "server/event_loop.h"
 #include "server/nodes.h"
 #include "server/session.h"
+#include "server/who.h"
 
 namespace server {
 
@@ -56,6 +59,8 @@ class Server : public SessionHost {
   Session& AddSession(std::unique_ptr<CallerLink> link, std::string protocol);
   // Whether one more caller may be at the login.
   bool RoomForLogin() const;
+  // The running calls, by node.
+  std::vector<CallRow> WhoIsOn() const;
 
  private:
   using Accepted = std::function<void(int fd, std::string address)>;
@@ -67,6 +72,7 @@ class Server : public SessionHost {
   void Stop();
   void Reload();
   void WriteStatus();
+  void RefreshStatus();
   void CheckSshPassword(const std::string& user, const std::string& password,
                         const std::string& address,
                         std::function<void(std::optional<Account>)> done);
@@ -88,6 +94,8 @@ class Server : public SessionHost {
   int signal_fd_ = -1;
   bool stopping_ = false;
   bool out_of_descriptors_ = false;
+  std::optional<std::string> status_written_;  // the status file's text as last written
+  EventLoop::TimerId status_timer_ = 0;
 };
 
 // The status file of the running calls, which `--who` prints.

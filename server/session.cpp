@@ -1,15 +1,20 @@
 // A caller's session: login, node, door, hang-up.
 #include "server/session.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <utility>
 
 #include "server/log.h"
+#include "server/wording.h"
 #include "text/quote.h"
 
 namespace server {
@@ -40,6 +45,7 @@ Session::~Session() {
   StopTimer();
   relay_.reset();
   CloseDoorTerminal();
+  if (handed_socket_ >= 0) close(handed_socket_);
 }
 
 void Session::Begin(bool login_screen) {
@@ -99,8 +105,7 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   node_ = host_.nodes().Take();
   if (node_ == 0) {
     LogEvent("server full, " + text::Quoted(player.name) + " turned away");
-    link_->Send(LoginScreen::Notice("All " + std::to_string(host_.config().nodes) +
-                                    " nodes are busy. Please call again later."));
+    link_->Send(LoginScreen::Notice(NodesBusyText(host_.config().nodes)));
     link_->Close(false);
     AwaitGoodbye();
     return;
@@ -127,8 +132,9 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   call_start_ = std::chrono::system_clock::now();
   call_clock_ = host_.loop().Now();
   if (socket >= 0) {
-    // The door has its own copy now; the caller's close reaches it directly.
-    close(socket);
+    // The door has its own copy now and reads the caller directly; the caller's close reaches
+    // it, and its exit closes the connection once this copy is closed too (DoorExited).
+    handed_socket_ = socket;
     link_ended_ = true;
   } else {
     relay_.emplace(host_.loop(), *link_, std::exchange(door_.pty_master, -1), charset_);
@@ -170,6 +176,11 @@ void Session::DoorExited(int status) {
   // What the door wrote before it exited still goes to the caller.
   if (relay_) relay_->Finish();
   CloseDoorTerminal();
+  if (handed_socket_ >= 0) {
+    if (stopping_) TellStopping();
+    close(handed_socket_);
+    handed_socket_ = -1;
+  }
   const auto seconds = static_cast<long long>(std::floor(host_.loop().Now() - call_clock_));
   LogEvent("call end node " + std::to_string(node_) + " " + text::Quoted(player_.name) + " " +
            ExitText(status) + " after " + std::to_string(seconds) + " s");
@@ -179,13 +190,48 @@ void Session::DoorExited(int status) {
   CheckOver();
 }
 
+double Session::idle_seconds() const {
+  const double in_call = host_.loop().Now() - call_clock_;
+  if (handed_socket_ >= 0) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(handed_socket_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
+      return std::min(info.tcpi_last_data_recv / 1000.0, in_call);
+    }
+  }
+  return relay_ ? host_.loop().Now() - relay_->last_input() : in_call;
+}
+
 void Session::HangUp() {
+  stopping_ = true;
   if (door_.pid > 0 && !door_ended_) {
     kill(door_.pid, SIGHUP);
     CloseDoorTerminal();
+    // On a socket the door has taken over, the door speaks until it exits: the word follows
+    // its last bytes then (DoorExited), not in the middle of them.
+    if (handed_socket_ < 0) TellStopping();
     return;
   }
-  if (!link_ended_) link_->Close(true);
+  if (!link_ended_) {
+    TellStopping();
+    login_.reset();
+    link_->on_input = nullptr;
+    link_->Close(false);
+    AwaitGoodbye();
+  }
+}
+
+// The same words in either character set: they are plain ASCII. At the login they come in
+// the login screen's style.
+void Session::TellStopping() {
+  const std::string text = door_.pid > 0 ? "\r\n\r\n" + std::string(kStoppingText) + "\r\n"
+                                         : LoginScreen::Notice(kStoppingText);
+  if (handed_socket_ >= 0) {
+    // Best effort, without waiting: the door's last bytes may still fill the socket.
+    send(handed_socket_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  } else if (!link_ended_) {
+    link_->Send(text);
+  }
 }
 
 void Session::CheckOver() {

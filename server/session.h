@@ -70,7 +70,8 @@ class Session {
   void StartCall(const CallPlayer& player, Charset charset);
   // The door's exit status as waitpid() gave it.
   void DoorExited(int status);
-  // The server is stopping: a login is cut off; a call is hung up as a BBS hangs up.
+  // The server is stopping: the caller is told so (kStoppingText); a login is then cut off,
+  // a call hung up as a BBS hangs up.
   void HangUp();
 
   CallerLink& link() { return *link_; }
@@ -80,6 +81,9 @@ class Session {
   pid_t door_pid() const { return door_.pid; }
   bool in_call() const { return door_.pid > 0 && !door_ended_; }
   std::chrono::system_clock::time_point call_start() const { return call_start_; }
+  // Seconds since the caller last typed in the call (since its start, before that). On a
+  // socket the door has taken over: since the last bytes that came in on it.
+  double idle_seconds() const;
 
  private:
   void StartLogin();
@@ -89,6 +93,7 @@ class Session {
   void CloseDoorTerminal();
   void CallerGone();
   void CheckOver();
+  void TellStopping();
 
   SessionHost& host_;
   std::unique_ptr<CallerLink> link_;
@@ -97,6 +102,10 @@ class Session {
   EventLoop::TimerId timer_ = 0;  // the login's time-out, then the goodbye's
   bool link_ended_ = false;
   bool over_reported_ = false;
+  // The server's copy of the socket the door took over: for the time the caller last typed,
+  // and for the server's last word when it stops. Closed when the door has exited.
+  int handed_socket_ = -1;
+  bool stopping_ = false;
 
   CallPlayer player_;
   Charset charset_ = Charset::kCp437;

@@ -1,6 +1,6 @@
 // The page's files, bundled into the program at build time: the assembler takes each file
 // whole (.incbin) from the paths the build names (xterm.js and its style sheet from the
-// locked npm package, the page's script and style from server/web/).
+// locked npm package, the page's script, style and icon from server/web/).
 #include <cstddef>
 #include <string_view>
 
@@ -17,6 +17,7 @@ BRAWLTON_WEB_FILE(brawlton_xterm_js, BRAWLTON_XTERM_JS)
 BRAWLTON_WEB_FILE(brawlton_xterm_css, BRAWLTON_XTERM_CSS)
 BRAWLTON_WEB_FILE(brawlton_page_js, BRAWLTON_PAGE_JS)
 BRAWLTON_WEB_FILE(brawlton_page_css, BRAWLTON_PAGE_CSS)
+BRAWLTON_WEB_FILE(brawlton_favicon, BRAWLTON_FAVICON)
 
 namespace server {
 namespace {
@@ -38,6 +39,9 @@ std::optional<WebFile> FindWebFile(std::string_view path) {
     return WebFile{kScript, Bytes(brawlton_page_js_begin, brawlton_page_js_end)};
   if (path == "/page.css")
     return WebFile{kStyle, Bytes(brawlton_page_css_begin, brawlton_page_css_end)};
+  // Browsers that find no icon named in a page ask for /favicon.ico: the same picture.
+  if (path == "/favicon.svg" || path == "/favicon.ico")
+    return WebFile{"image/svg+xml", Bytes(brawlton_favicon_begin, brawlton_favicon_end)};
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "server/log.h"
 #include "server/server.h"
@@ -14,12 +15,11 @@ namespace server {
 namespace {
 
 HttpAnswer Page(int status, std::string_view content_type, std::string body) {
-  HttpAnswer answer{status, std::string(content_type), std::move(body), {}};
-  answer.headers = {{"Content-Security-Policy", kContentSecurityPolicy},
-                    {"X-Content-Type-Options", "nosniff"},
-                    {"Referrer-Policy", "no-referrer"},
-                    {"Cache-Control", "no-store"}};
-  return answer;
+  return HttpAnswer{status, std::string(content_type), std::move(body), {}};
+}
+
+HttpAnswer Html(std::string body) {
+  return Page(200, "text/html; charset=utf-8", std::move(body));
 }
 
 HttpAnswer Text(int status, std::string_view text) {
@@ -68,24 +68,32 @@ bool WebFront::OriginAllowed(const HttpRequest& request) const {
   return std::find(listed.begin(), listed.end(), request.origin) != listed.end();
 }
 
+// The answer to a request for a page or a file (HEAD as GET, without the body).
+HttpAnswer WebFront::PageFor(std::string_view path) const {
+  const ServerConfig& config = server_.config();
+  if (path == "/") return Html(TerminalPageHtml(config));
+  if (path == "/top") return Html(TopTenPageHtml(config));
+  if (path == "/help") return Html(HelpPageHtml(config));
+  if (path == "/who") return Html(WhoHtml(config.bbs_name, server_.WhoIsOn(), std::time(nullptr)));
+  if (const auto file = FindWebFile(path)) {
+    return Page(200, file->content_type, std::string(file->body));
+  }
+  return Text(404, "Not found.");
+}
+
 void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
-  if (request.method != "GET") {
-    HttpAnswer answer = Text(405, "Only GET is served here.");
-    answer.headers.emplace_back("Allow", "GET");
+  const bool head = request.method == "HEAD";
+  if (request.method != "GET" && !head) {
+    HttpAnswer answer = Text(405, "Only GET and HEAD are served here.");
+    answer.headers.emplace_back("Allow", "GET, HEAD");
     link.Answer(answer);
     return;
   }
   const std::string path = request.target.substr(0, request.target.find('?'));
-  if (path != "/ws") {
-    if (path == "/") {
-      link.Answer(Page(200, "text/html; charset=utf-8", TerminalPageHtml(server_.config())));
-    } else if (path == "/top") {
-      link.Answer(Page(200, "text/html; charset=utf-8", TopTenPageHtml(server_.config())));
-    } else if (const auto file = FindWebFile(path)) {
-      link.Answer(Page(200, file->content_type, std::string(file->body)));
-    } else {
-      link.Answer(Text(404, "Not found."));
-    }
+  if (path != "/ws" || head) {
+    HttpAnswer answer = path == "/ws" ? Text(400, "This is the game's WebSocket.") : PageFor(path);
+    answer.head = head;
+    link.Answer(answer);
     return;
   }
   if (!request.upgrade) {

@@ -1,6 +1,7 @@
 // The web listener's side of the server: each accepted connection is a WebLink that brings
-// one HTTP request. GET / is the terminal's page, the page's files beside it, GET /top the
-// top-ten list; GET /ws, a WebSocket upgrade from the page's own origin (the Host the
+// one HTTP request. GET / is the terminal's page, the page's files beside it, /top the
+// top-ten list, /who the running calls, /help the help file (HEAD answers each as GET does,
+// without the body); GET /ws, a WebSocket upgrade from the page's own origin (the Host the
 // browser asked for, over http or https) or from one the configuration lists
 // (web_origins), becomes a caller's line and starts a session at the login screen, like a
 // telnet caller's. Connections still at their request are few (max_logins) and short-lived
@@ -32,6 +33,7 @@ class WebFront {
     EventLoop::TimerId timer = 0;
   };
   void OnRequest(WebLink& link, const HttpRequest& request);
+  HttpAnswer PageFor(std::string_view path) const;
   bool OriginAllowed(const HttpRequest& request) const;
   void Drop(WebLink* link);
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "server/web_keys.h"
+#include "server/web_page.h"
 
 namespace server {
 namespace {
@@ -68,7 +69,9 @@ void WebLink::TakeRequest() {
       boost::asio::buffer(parser_->pending.data(), parser_->pending.size()), error);
   parser_->pending.erase(0, used);
   if (error == http::error::need_more && parser_->pending.size() < kMostRequest) return;
-  if (error || !parser_->parser.is_done()) {
+  // A request with a body (a POST) is answered from its header alone: nothing here takes one.
+  const bool header_only = error == http::error::unexpected_body && parser_->parser.is_header_done();
+  if (!header_only && (error || !parser_->parser.is_done())) {
     Answer({400, "text/plain; charset=utf-8", "Bad request.\n", {}});
     return;
   }
@@ -92,12 +95,20 @@ void WebLink::Answer(const HttpAnswer& answer) {
   http::response<http::string_body> response{static_cast<http::status>(answer.status), 11};
   response.set(http::field::server, "brawlton-server");
   if (!answer.content_type.empty()) response.set(http::field::content_type, answer.content_type);
+  response.set("Content-Security-Policy", kContentSecurityPolicy);
+  response.set("X-Content-Type-Options", "nosniff");
+  response.set("Referrer-Policy", "no-referrer");
+  response.set(http::field::cache_control, "no-store");
   for (const auto& [name, value] : answer.headers) response.set(name, value);
   response.keep_alive(false);
   response.body() = answer.body;
   response.prepare_payload();
   std::ostringstream text;
-  text << response;
+  if (answer.head) {
+    text << response.base();
+  } else {
+    text << response;
+  }
   Write(text.str());
   SocketLink::Close(false);
 }

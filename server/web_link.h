@@ -43,6 +43,7 @@ struct HttpAnswer {
   std::string content_type;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  bool head = false;  // the answer to HEAD: the header of the body's answer, without the body
 };
 
 class WebLink : public SocketLink {
@@ -54,7 +55,8 @@ class WebLink : public SocketLink {
   WebLink(EventLoop& loop, int fd, std::string address, RequestHandler on_request);
   ~WebLink() override;
 
-  // Answers the request; the connection closes once the answer has gone.
+  // Answers the request, with the page's security headers (the Content-Security-Policy and
+  // the rest) whatever the answer; the connection closes once the answer has gone.
   void Answer(const HttpAnswer& answer);
   // Takes the WebSocket: from now on this is a caller's line, 80x25. A ping goes to the page
   // every `ping_seconds` (0: never).

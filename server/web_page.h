@@ -1,16 +1,21 @@
 // What the web listener serves besides the WebSocket: the terminal's page (which names the
 // telnet and SSH ways in, when those listeners are on), the files it loads (xterm.js and its
-// style sheet, bundled into the program at build time, and the page's own script and style),
-// and the top-ten list as a page. Everything is made here, from the configuration and the
-// game's files; nothing comes from the request but the path that chooses it.
+// style sheet, bundled into the program at build time, the page's own script and style, and
+// the icon), and three pages of text linked from it: the top-ten list in its colours, who is
+// on, and the help file. Everything is made here, from the configuration, the running calls
+// and the game's files; nothing comes from the request but the path that chooses it, and every
+// byte of a file is escaped.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/config.h"
+#include "server/who.h"
 
 namespace server {
 
@@ -24,10 +29,15 @@ std::optional<WebFile> FindWebFile(std::string_view path);
 
 std::string TerminalPageHtml(const ServerConfig& config);
 
-// The plain top-ten list file of the game folder (its CP437 text as UTF-8, escaped for HTML,
-// control bytes left out) as a page.
+// The top ten: the coloured list file of the game folder (its ANSI colours as the page's), or
+// the plain one when there is no coloured list.
 std::string TopTenPageHtml(const ServerConfig& config);
 std::string TopTenHtml(std::string_view bbs_name, std::string_view list_cp437);
+// The game folder's help file as text.
+std::string HelpPageHtml(const ServerConfig& config);
+std::string HelpHtml(std::string_view bbs_name, std::string_view help_cp437);
+// The running calls: node, player, way in, since, idle; no addresses.
+std::string WhoHtml(std::string_view bbs_name, const std::vector<CallRow>& rows, std::time_t now);
 
 // The policy every answer carries: the page's own files only, the WebSocket back to the
 // server it came from, no frames.

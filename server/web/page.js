@@ -2,7 +2,9 @@
 // foreground, blinking text blinks, backgrounds stay dark), joined to the server by one
 // WebSocket that carries the call in binary messages: what the server sends is UTF-8 for the
 // screen, and every key the terminal makes goes back as it is typed. The server turns those
-// keys into a PC terminal's. The font grows with the window; the cells stay 80x25.
+// keys into a PC terminal's. The font follows what is visible of the window; the cells stay
+// 80x25. A tap on the terminal brings up the on-screen keyboard; leaving the page while the
+// call is on asks first.
 'use strict';
 (() => {
   const kColumns = 80;
@@ -38,16 +40,70 @@
   terminal.open(holder);
   window.brawltonTerminal = terminal;
 
-  // The largest font at which 80x25 cells fit the window above the line below it.
-  function fit() {
-    const reach = document.getElementById('reach');
-    const width = window.innerWidth - 16;
-    const height = window.innerHeight - reach.offsetHeight - 24;
-    const size = Math.max(8, Math.floor(Math.min(width / (kColumns * 0.6), height / (kRows * 1.17))));
-    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
+  // The page on every screen: the stage covers the visual viewport (what is on the screen
+  // after an on-screen keyboard or a rotation took its share; the whole window while the
+  // player zooms in), and the font is the largest at which all 80x25 cells fit it above the
+  // links. The line about telnet and SSH stays only where it costs the terminal nothing.
+  const stage = document.getElementById('stage');
+  const reach = document.getElementById('reach');
+  const ways = document.getElementById('ways');
+  const kMargin = 4;
+  function visibleBox() {
+    const view = window.visualViewport;
+    if (view && view.scale <= 1.01) {
+      return { left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height };
+    }
+    return { left: 0, top: 0, width: document.documentElement.clientWidth, height: window.innerHeight };
   }
-  window.addEventListener('resize', fit);
+  function screenBox() {
+    return holder.querySelector('.xterm-screen').getBoundingClientRect();
+  }
+  // The font at which the cells fill `width` x `height`, from the cells' size at the font now.
+  function fontFor(width, height) {
+    const now = screenBox();
+    const size = terminal.options.fontSize;
+    return Math.min(width / (now.width / size), height / (now.height / size));
+  }
+  function setFont(size) {
+    const rounded = Math.floor(size * 4) / 4;
+    if (terminal.options.fontSize !== rounded) terminal.options.fontSize = rounded;
+  }
+  function fit() {
+    const box = visibleBox();
+    Object.assign(stage.style, { left: `${box.left}px`, top: `${box.top}px`,
+      width: `${box.width}px`, height: `${box.height}px` });
+    const width = box.width - 2 * kMargin;
+    ways.hidden = false;
+    const withWays = box.height - reach.offsetHeight - 2 * kMargin;
+    ways.hidden = true;
+    const withoutWays = box.height - reach.offsetHeight - 2 * kMargin;
+    ways.hidden = fontFor(width, withWays) < fontFor(width, Infinity);
+    setFont(fontFor(width, ways.hidden ? withoutWays : withWays));
+    // The cells' sizes are rounded to the screen's pixels: a little less until they fit.
+    for (let i = 0; i < 8; ++i) {
+      const cells = screenBox();
+      const room = ways.hidden ? withoutWays : withWays;
+      if (cells.width <= width + 0.5 && cells.height <= room + 0.5) break;
+      setFont(terminal.options.fontSize - 0.25);
+    }
+  }
+  let fitPending = false;
+  function fitSoon() {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(() => {
+      fitPending = false;
+      fit();
+    });
+  }
+  window.addEventListener('resize', fitSoon);
+  window.addEventListener('orientationchange', fitSoon);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fitSoon);
+    window.visualViewport.addEventListener('scroll', fitSoon);
+  }
   fit();
+  if (document.fonts) document.fonts.ready.then(fit);
 
   // Blink: the renderer draws blinking text steadily, so each run of blinking cells gets a
   // cover in its background colour, shown every other half second.
@@ -135,6 +191,18 @@
       socket.send(Uint8Array.from(keys, (c) => c.charCodeAt(0) & 0xff));
     }
   });
+
+  // A reload or a closed tab would hang the call up: the browser asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (socket.readyState !== WebSocket.OPEN) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  // A tap (or click) anywhere on the terminal gives it the keys, which on a phone brings up
+  // the on-screen keyboard: the focus has to come from the tap itself.
+  holder.addEventListener('click', () => terminal.focus());
+  holder.addEventListener('touchend', () => terminal.focus());
 
   // The way in by telnet and SSH names the host this page came from.
   for (const host of document.querySelectorAll('.host')) host.textContent = location.hostname;

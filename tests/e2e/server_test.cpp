@@ -160,8 +160,8 @@ bool CarriesUtf8(const std::string& wire) {
 // Players on nodes 1 and 2 of a server of two, one of them on a UTF-8 terminal (carried
 // through the door's terminal, translated); a third is told the server is full and hung up
 // on. SIGHUP re-reads a configuration of three nodes, and the third gets node 3; --who shows
-// all three. SIGTERM then hangs up all three calls: each door ends its call, and the server
-// exits within a few seconds.
+// all three. SIGTERM then tells every caller and hangs up all three calls: each door ends its
+// call, and the server exits within a few seconds.
 // The timer of the server's end of a connection to `port`, from /proc/net/tcp: 2 while a
 // keepalive timer is armed, 1 while data waits for its acknowledgement, 0 for none.
 std::optional<int> ServerEndTimer(int port) {
@@ -238,13 +238,41 @@ TEST(Server, NodesAFullServerSighupWhoAndSigtermEndingThreeCalls) {
   char buffer[4096];
   for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, who)) > 0;) listing.append(buffer, got);
   EXPECT_EQ(pclose(who), 0);
-  for (const char* row : {"1     First Player", "2     Second Player", "3     Third Player"}) {
-    EXPECT_NE(listing.find(row), std::string::npos) << listing;
+  // By node, with the way in, the start and the idle time; the first player, who has typed
+  // nothing since his login, idle at least as long as the third.
+  const std::regex row(
+      "(\\d) +(\\w+ Player) +(telnet) +\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (\\d+):(\\d\\d)\n");
+  std::vector<std::string> names;
+  std::vector<int> idle;
+  EXPECT_EQ(listing.rfind("Node  Player                    Way in  Since               Idle\n", 0), 0u)
+      << listing;
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    names.push_back((*it)[1].str() + " " + (*it)[2].str());
+    idle.push_back(std::stoi((*it)[4]) * 60 + std::stoi((*it)[5]));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"1 First Player", "2 Second Player", "3 Third Player"}))
+      << listing;
+  if (idle.size() == 3) {
+    EXPECT_GE(idle[0], idle[2]) << listing;
+    EXPECT_LT(idle[0], 120) << listing;
   }
 
+  // SIGTERM: every caller is told first, in the call's own character set (CP437 on the
+  // socket the door took over, UTF-8 through the server), and then hung up; a caller still
+  // at the login is told too.
+  auto at_login = Telnet(server);
+  ASSERT_TRUE(at_login->WaitFor("Your name: ", 10));
   const std::vector<pid_t> doors = DoorPids(server.log());
   ASSERT_EQ(doors.size(), 3u) << server.log();
   server.Signal(SIGTERM);
+  const std::string kStopping = "The server is stopping; your wrestler is saved.";
+  for (LineCaller* caller : {first.get(), second.get(), again.get(), at_login.get()}) {
+    EXPECT_TRUE(caller->WaitFor(kStopping, 8)) << caller->screen().Dump();
+    caller->Drain(1);
+    EXPECT_TRUE(caller->ended());
+  }
+  EXPECT_TRUE(server.WaitForLog("stopping: 3 calls to end")) << server.log();
   const auto code = server.WaitExit(8);
   ASSERT_TRUE(code.has_value()) << server.log();
   EXPECT_EQ(*code, 0);

@@ -174,9 +174,10 @@ describe('web terminal', { skip }, () => {
     });
   });
 
-  test('GET /top shows the game folder\'s top-ten list as text, markup and all', async () => {
+  test('GET /top shows the game folder\'s top-ten list in its colours, markup and all as text', async () => {
     await web.withServer('', async (server) => {
       fs.mkdirSync(server.gameFolder, { recursive: true });
+      // The plain list alone: its text, escape sequences left out.
       fs.writeFileSync(path.join(server.gameFolder, 'BRT1.BLT'), Buffer.concat([
         Buffer.from(' 1. Jane <script>window.ran = 1</script> Doe  '),
         Buffer.from([0xb3, 0xdb, 0x20, 0x1b]), Buffer.from('[5m 120\r\n 2. Bo & Co\r\n')]));
@@ -184,10 +185,129 @@ describe('web terminal', { skip }, () => {
       const response = await page.goto(server.url + '/top');
       assert.match(response.headers()['content-security-policy'], /script-src 'self'/);
       assert.equal(await page.$eval('pre', (pre) => pre.textContent),
-        ' 1. Jane <script>window.ran = 1</script> Doe  \u2502\u2588 [5m 120\n 2. Bo & Co\n');
+        ' 1. Jane <script>window.ran = 1</script> Doe  \u2502\u2588  120\n 2. Bo & Co\n');
       assert.equal(await page.evaluate(() => window.ran), undefined);
       assert.equal(await page.$$eval('script', (scripts) => scripts.length), 0);
+
+      // The coloured list, when there is one: each line in the colours its codes give, the
+      // cursor moves as blanks.
+      fs.writeFileSync(path.join(server.gameFolder, 'BRT1G.BLT'), Buffer.concat([
+        Buffer.from('\x1b[1;37;40m\x1b[3CTop Ten\r\n\x1b[1;31;40m\x1b[2C 1. <img src=x onerror="window.ran=2">'),
+        Buffer.from('\x1b[1;31;40m\x1b[2C 500\r\n\x1b[1;36;40m\x1b[2C 2. Bo\x1b[0m\r\n')]));
+      await page.goto(server.url + '/top');
+      const lines = await page.$$eval('pre span', (spans) => spans.map((span) =>
+        [span.textContent, getComputedStyle(span).color]));
+      assert.deepEqual(lines, [
+        ['   Top Ten', 'rgb(255, 255, 255)'],
+        ['   1. <img src=x onerror="window.ran=2">   500', 'rgb(255, 85, 85)'],
+        ['   2. Bo', 'rgb(85, 255, 255)'],
+      ]);
+      assert.equal(await page.$$eval('pre img', (images) => images.length), 0);
+      assert.equal(await page.evaluate(() => window.ran), undefined);
       await page.close();
+    });
+  });
+
+  test('/who names the calls without addresses, /help is the help file, and the pages link', async () => {
+    await web.withServer('nodes = 2', async (server) => {
+      const player = await web.openTerminal(browser, server);
+      await web.register(player, 'Seen Player');
+      await server.waitForLog('call start node 1 "Seen Player" web');
+      const page = await browser.newPage();
+      await page.goto(server.url + '/who');
+      const rows = await page.$$eval('tbody tr', (trs) => trs.map((tr) =>
+        [...tr.children].map((td) => td.textContent)));
+      assert.equal(rows.length, 1);
+      const [node, name, wayIn, since, idle] = rows[0];
+      assert.deepEqual([node, name, wayIn], ['1', 'Seen Player', 'web']);
+      assert.match(since, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
+      assert.match(idle, /^0:\d\d$/);
+      assert.doesNotMatch(await page.content(), /127\.0\.0\.1/);
+
+      await page.goto(server.url + '/help');
+      const help = await page.$eval('pre', (pre) => pre.textContent);
+      const file = fs.readFileSync(path.join(server.gameFolder, 'PLAYER.HLP'), 'latin1');
+      assert.equal(help, file.replaceAll('\r\n', '\n'));
+
+      // Each page links to the others, the terminal's page to all three.
+      for (const [from, links] of [['/', ['/top', '/who', '/help']], ['/top', ['/', '/who', '/help']],
+        ['/who', ['/', '/top', '/help']], ['/help', ['/', '/top', '/who']]]) {
+        const target = from === '/' ? player : page;
+        if (from !== '/') await page.goto(server.url + from);
+        assert.deepEqual(await target.$$eval('nav a', (as) => as.map((a) => a.getAttribute('href'))),
+          links, from);
+      }
+      await page.close();
+      await player.close();
+    });
+  });
+
+  test('HEAD is answered as GET without the body; every answer keeps the policy; an icon', async () => {
+    await web.withServer('', async (server) => {
+      for (const target of ['/', '/top', '/who', '/help', '/page.js', '/favicon.ico', '/nothing']) {
+        const get = await fetch(server.url + target);
+        const body = Buffer.from(await get.arrayBuffer());
+        const head = await fetch(server.url + target, { method: 'HEAD' });
+        assert.equal(head.status, get.status, target);
+        assert.equal(head.headers.get('content-length'), String(body.length), target);
+        assert.equal(head.headers.get('content-type'), get.headers.get('content-type'), target);
+        assert.equal((await head.arrayBuffer()).byteLength, 0, target);
+        for (const answer of [get, head]) {
+          assert.match(answer.headers.get('content-security-policy') ?? '', /default-src 'none'/, target);
+        }
+      }
+      assert.equal((await fetch(server.url + '/favicon.ico')).headers.get('content-type'), 'image/svg+xml');
+      const post = await fetch(server.url + '/', { method: 'POST', body: 'x' });
+      assert.equal(post.status, 405);
+      assert.equal(post.headers.get('allow'), 'GET, HEAD');
+      assert.match(post.headers.get('content-security-policy'), /default-src 'none'/);
+      // A request the server cannot read is answered with the policy too.
+      const garbled = await new Promise((resolve) => {
+        const socket = net.connect(server.port, '127.0.0.1');
+        let answer = '';
+        socket.on('data', (chunk) => { answer += chunk.toString('latin1'); });
+        socket.on('close', () => resolve(answer));
+        socket.on('error', () => {});
+        socket.write('GET / HTTP/1.1\r\nHost x\r\n\r\n');
+      });
+      assert.match(garbled, /^HTTP\/1\.1 400 [^]*\r\nContent-Security-Policy: default-src 'none'/);
+      // The page names its icon, and the browser finds it.
+      const page = await web.openTerminal(browser, server);
+      const icon = await page.$eval('link[rel=icon]', (link) => link.href);
+      assert.equal((await fetch(icon)).status, 200);
+      await page.close();
+    });
+  });
+
+  test('leaving the page during a call asks first; after the call it does not', async () => {
+    await web.withServer('', async (server) => {
+      const page = await web.openTerminal(browser, server);
+      await web.register(page, 'Careful Player');
+      const asked = [];
+      page.on('dialog', async (dialog) => {
+        asked.push(dialog.type());
+        // The first time the player stays; the call goes on.
+        if (asked.length === 1) await dialog.dismiss(); else await dialog.accept();
+      });
+      await page.close({ runBeforeUnload: true });
+      await web.sleep(500);
+      assert.deepEqual(asked, ['beforeunload']);
+      assert.equal(page.isClosed(), false);
+      await web.type(page, 'N');
+      await web.waitForText(page, 'Brawlton');
+      // A reload asks too; this time the player leaves, and the call is hung up.
+      await page.reload({ waitUntil: 'domcontentloaded' });
+      assert.deepEqual(asked, ['beforeunload', 'beforeunload']);
+      await server.waitForLog('call end node 1 "Careful Player"', 15000);
+      // The fresh page is at the login, not in a call: closing it asks nothing.
+      await web.waitForText(page, 'Your name: ');
+      await page.evaluate(() => window.brawltonTerminal.focus());
+      await web.type(page, 'x');
+      await server.stop();
+      await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: 10000 });
+      await page.close({ runBeforeUnload: true });
+      await web.sleep(300);
+      assert.equal(asked.length, 2);
     });
   });
 
