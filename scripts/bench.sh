@@ -11,7 +11,7 @@
 #   bash scripts/bench.sh --nodes=100 --park-seconds=30
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 # Google Benchmark, and strace for counting the door's looks at the carrier.
 for package in libbenchmark-dev strace; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

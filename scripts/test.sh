@@ -12,7 +12,7 @@
 # in build-fuzz/work/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 jobs=$(nproc)
 # Most end-to-end tests wait on the door's pauses, so several run on each core; but not more
 # than 16 at once, or sanitized doors on a big machine start too slowly for the tests' waits.
