@@ -4,7 +4,9 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "server/names.h"
 #include "server/password_rule.h"
@@ -48,6 +50,31 @@ void Execute(sqlite3* db, const char* sql) {
   }
 }
 
+// Columns added since the first release, and their definitions.
+constexpr std::pair<const char*, const char*> kLaterColumns[] = {
+    {"last_login", "INTEGER NOT NULL DEFAULT 0"},
+    {"calls", "INTEGER NOT NULL DEFAULT 0"},
+    {"locked", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+void AddMissingColumns(sqlite3* db) {
+  std::vector<std::string> present;
+  Statement columns(db, "PRAGMA table_info(accounts)");
+  while (columns.Step() == SQLITE_ROW) present.push_back(columns.Text(1));
+  for (const auto& [name, definition] : kLaterColumns) {
+    if (std::find(present.begin(), present.end(), name) != present.end()) continue;
+    const std::string sql =
+        std::string("ALTER TABLE accounts ADD COLUMN ") + name + " " + definition;
+    Execute(db, sql.c_str());
+  }
+}
+
+AccountSummary SummaryOf(Statement& row) {
+  return {row.Text(0), row.Int(1), row.Int(2), row.Int(3), row.Int(4) != 0};
+}
+
+constexpr char kSummaryColumns[] = "SELECT name, created, last_login, calls, locked FROM accounts";
+
 }  // namespace
 
 std::string HashPassword(std::string_view password) {
@@ -87,6 +114,7 @@ AccountStore::AccountStore(const std::filesystem::path& file) {
             " password_hash TEXT NOT NULL,"
             " charset INTEGER NOT NULL DEFAULT 0,"
             " created INTEGER NOT NULL DEFAULT (strftime('%s','now')))");
+    AddMissingColumns(db_);
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -107,8 +135,8 @@ std::optional<Account> AccountStore::Register(std::string_view name, std::string
   const std::string hash = HashPassword(password);
   if (hash.empty()) return std::nullopt;
   Statement insert(db_,
-                   "INSERT INTO accounts (name, name_key, password_hash, charset) "
-                   "VALUES (?1, ?2, ?3, ?4)");
+                   "INSERT INTO accounts (name, name_key, password_hash, charset, calls, "
+                   "last_login) VALUES (?1, ?2, ?3, ?4, 1, strftime('%s','now'))");
   insert.Bind(1, name);
   insert.Bind(2, NameKey(name));
   insert.Bind(3, hash);
@@ -118,20 +146,82 @@ std::optional<Account> AccountStore::Register(std::string_view name, std::string
 }
 
 std::optional<Account> AccountStore::Login(std::string_view name, std::string_view password) {
-  Statement query(db_,
-                  "SELECT id, name, password_hash, charset FROM accounts WHERE name_key = ?1");
-  query.Bind(1, NameKey(name));
-  // Outside the password rule no account's password can match, whichever listener it came by.
-  if (!PasswordProblem(password).empty()) return std::nullopt;
-  if (query.Step() != SQLITE_ROW) {
-    // As long as a real check, so the time taken does not tell which names exist.
-    static const std::string unused_hash = HashPassword("unused");
-    PasswordMatches(unused_hash, password);
-    return std::nullopt;
+  std::optional<Account> account;
+  {
+    Statement query(
+        db_, "SELECT id, name, password_hash, charset, locked FROM accounts WHERE name_key = ?1");
+    query.Bind(1, NameKey(name));
+    // Outside the password rule no account's password can match, whichever listener it came by.
+    if (!PasswordProblem(password).empty()) return std::nullopt;
+    if (query.Step() != SQLITE_ROW) {
+      // As long as a real check, so the time taken does not tell which names exist.
+      static const std::string unused_hash = HashPassword("unused");
+      PasswordMatches(unused_hash, password);
+      return std::nullopt;
+    }
+    if (!PasswordMatches(query.Text(2), password)) return std::nullopt;
+    account = Account{query.Int(0), query.Text(1),
+                      query.Int(3) == 1 ? Charset::kUtf8 : Charset::kCp437, query.Int(4) != 0};
   }
-  if (!PasswordMatches(query.Text(2), password)) return std::nullopt;
-  return Account{query.Int(0), query.Text(1),
-                 query.Int(3) == 1 ? Charset::kUtf8 : Charset::kCp437};
+  if (!account->locked) {
+    Statement count(db_,
+                    "UPDATE accounts SET calls = calls + 1, last_login = strftime('%s','now') "
+                    "WHERE id = ?1");
+    count.Bind(1, account->id);
+    count.Step();
+  }
+  return account;
+}
+
+std::optional<Account> AccountStore::ChangePassword(std::string_view name,
+                                                    std::string_view password,
+                                                    std::string_view new_password) {
+  std::optional<Account> account = Login(name, password);
+  if (!account || account->locked || !SetPassword(name, new_password)) return std::nullopt;
+  return account;
+}
+
+std::vector<AccountSummary> AccountStore::List() {
+  std::vector<AccountSummary> accounts;
+  Statement query(db_, (std::string(kSummaryColumns) + " ORDER BY name_key").c_str());
+  while (query.Step() == SQLITE_ROW) accounts.push_back(SummaryOf(query));
+  return accounts;
+}
+
+std::optional<AccountSummary> AccountStore::Find(std::string_view name) {
+  Statement query(db_, (std::string(kSummaryColumns) + " WHERE name_key = ?1").c_str());
+  query.Bind(1, NameKey(name));
+  if (query.Step() != SQLITE_ROW) return std::nullopt;
+  return SummaryOf(query);
+}
+
+bool AccountStore::SetLocked(std::string_view name, bool locked) {
+  Statement update(db_, "UPDATE accounts SET locked = ?2 WHERE name_key = ?1");
+  update.Bind(1, NameKey(name));
+  update.Bind(2, locked ? 1LL : 0LL);
+  return update.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::SetPassword(std::string_view name, std::string_view password) {
+  if (!PasswordProblem(password).empty()) return false;
+  const std::string hash = HashPassword(password);
+  if (hash.empty()) return false;
+  Statement update(db_, "UPDATE accounts SET password_hash = ?2 WHERE name_key = ?1");
+  update.Bind(1, NameKey(name));
+  update.Bind(2, hash);
+  return update.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::Remove(std::string_view name) {
+  Statement remove(db_, "DELETE FROM accounts WHERE name_key = ?1");
+  remove.Bind(1, NameKey(name));
+  return remove.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::MayPlay(std::string_view name) {
+  Statement query(db_, "SELECT locked FROM accounts WHERE name_key = ?1");
+  query.Bind(1, NameKey(name));
+  return query.Step() == SQLITE_ROW && query.Int(0) == 0;
 }
 
 }  // namespace server

@@ -2,6 +2,11 @@
 // so `--who` and a backup can read while the server writes), created on first open. A
 // password is kept only as its Argon2id hash (libsodium's crypto_pwhash_str, the
 // "interactive" limits: 2 passes over 64 MiB), never in the clear and never logged.
+//
+// The sysop administers the accounts in the same database while the server runs (`brawlton-server
+// accounts ...`): a locked account cannot log in, and the running server ends a call of a locked
+// or deleted account when it next looks (every few seconds, and on SIGHUP). Columns added since
+// the first release are added to an older database when it is opened.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/charset.h"
 
@@ -20,6 +26,16 @@ struct Account {
   long long id = 0;
   std::string name;  // as the player chose it
   Charset charset = Charset::kCp437;
+  bool locked = false;  // the password matched, but the sysop has locked the account
+};
+
+// An account as the sysop sees it. Times are seconds since 1970; 0 for never.
+struct AccountSummary {
+  std::string name;
+  long long created = 0;
+  long long last_login = 0;
+  long long calls = 0;  // logins that reached the game
+  bool locked = false;
 };
 
 // An Argon2id hash of `password`; empty when the system could not spare the memory.
@@ -39,8 +55,24 @@ class AccountStore {
   // password rule or the hash failed.
   std::optional<Account> Register(std::string_view name, std::string_view password,
                                   Charset charset);
-  // The account when the name exists and the password, within the password rule, matches.
+  // The account when the name exists and the password, within the password rule, matches. A
+  // login of an account that is not locked is counted (calls, last login).
   std::optional<Account> Login(std::string_view name, std::string_view password);
+  // A new password for the account whose name and current password match; the account (as
+  // Login gives it) when changed.
+  std::optional<Account> ChangePassword(std::string_view name, std::string_view password,
+                                        std::string_view new_password);
+
+  // The sysop's side. Names are compared as the login compares them (NameKey); each change
+  // returns false when no account has the name.
+  std::vector<AccountSummary> List();
+  std::optional<AccountSummary> Find(std::string_view name);
+  bool SetLocked(std::string_view name, bool locked);
+  // False also when the password breaks the password rule or the hash failed.
+  bool SetPassword(std::string_view name, std::string_view password);
+  bool Remove(std::string_view name);
+  // Whether a call of `name` may go on: the account exists and is not locked.
+  bool MayPlay(std::string_view name);
 
  private:
   sqlite3* db_ = nullptr;

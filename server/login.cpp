@@ -44,6 +44,17 @@ void Login::Outcome(const LoginScreen::Outcome& outcome) {
     Failed("Too many failed logins from your address; call again later.");
     return;
   }
+  if (outcome.kind == LoginScreen::Outcome::Kind::kChangePassword) {
+    host_.passwords().Run(
+        [outcome](AccountStore& store) {
+          return store.ChangePassword(outcome.name, outcome.password, outcome.new_password);
+        },
+        [this, alive = std::weak_ptr<int>(alive_),
+         name = outcome.name](std::optional<Account> account) {
+          if (!alive.expired()) PasswordChanged(name, std::move(account));
+        });
+    return;
+  }
   const bool registering = outcome.kind == LoginScreen::Outcome::Kind::kRegister;
   host_.passwords().Run(
       [registering, outcome](AccountStore& store) {
@@ -74,11 +85,35 @@ void Login::AccountChecked(bool registered, const std::string& name,
       Failed("Wrong name or password.");
       return;
     }
+    if (account->locked) {
+      LogEvent("login " + text::Quoted(account->name) + " from " + address +
+               " refused: the account is locked");
+      link_.Send(LoginScreen::Notice("This account is locked. Ask the sysop why."));
+      Stop();
+      link_.Close(false);
+      return;
+    }
     LogEvent("login " + text::Quoted(account->name) + " from " + address);
   }
   host_.backoff().Succeeded(address);
   Stop();
   logged_in_(CallPlayer{account->name, account->id + 1}, account->charset);
+}
+
+// A change of password is a login that starts no call: a wrong password counts as a failed
+// login; after a change the player logs in with the new one.
+void Login::PasswordChanged(const std::string& name, std::optional<Account> account) {
+  if (link_ended_ || !screen_) return;
+  const std::string& address = link_.address();
+  if (!account) {
+    host_.backoff().Failed(address, host_.loop().Now());
+    LogEvent("failed password change as " + text::Quoted(name) + " from " + address);
+    Failed("Wrong name or password (or the account is locked).");
+    return;
+  }
+  host_.backoff().Succeeded(address);
+  LogEvent("password changed " + text::Quoted(account->name) + " from " + address);
+  link_.Send(screen_->Refuse("Your password is changed. Log in with the new one."));
 }
 
 void Login::Failed(std::string_view reason) {

@@ -1,7 +1,8 @@
 // The login of one caller on the login screen (every telnet and web caller, and an SSH
 // caller who came in as "new"): the screen is fed the caller's bytes, its names and passwords
 // are checked on the password worker under the back-off of the caller's address, and three
-// failures, or an address that must wait, end the connection. A player who is in is handed to
+// failures, or an address that must wait, end the connection. A locked account is told so and
+// let go; a change of password goes back to the name. A player who is in is handed to
 // `logged_in`; what happens next (a node, the door) is the session's.
 #pragma once
 
@@ -41,6 +42,7 @@ class Login {
   void Input(std::string_view bytes);
   void Outcome(const LoginScreen::Outcome& outcome);
   void AccountChecked(bool registered, const std::string& name, std::optional<Account> account);
+  void PasswordChanged(const std::string& name, std::optional<Account> account);
   void Failed(std::string_view reason);
   void Stop();
 

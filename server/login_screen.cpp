@@ -16,8 +16,8 @@ const std::string kAnswer = "\x1B[0;1;32m";  // bright green
 const std::string kWarning = "\x1B[0;1;35m";
 
 // CP437 double-line frame.
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',
-               kBottomRight = '\xBC', kHorizontal = '\xCD', kVertical = '\xBA';
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC',
+               kHorizontal = '\xCD', kVertical = '\xBA';
 constexpr std::size_t kInside = 50;
 // One byte more than a password may have, so that a longer one is seen and refused, not cut.
 constexpr std::size_t kPasswordField = kMaxPasswordLength + 1;
@@ -47,6 +47,8 @@ std::string LoginScreen::Start() {
   out += FrameRow(kText, bbs_name_);
   out += "     " + kFrame + kBottomLeft + rule + kBottomRight + "\r\n\r\n";
   out += kText + "  New here? Type " + kPrompt + "NEW" + kText + " as your name.\r\n";
+  out += kText + "  To change your password, type " + kPrompt + "PASSWORD" + kText +
+         " as your name.\r\n";
   return out + Ask(Step::kName);
 }
 
@@ -83,6 +85,22 @@ std::string LoginScreen::Ask(Step step) {
       prompt = std::string("Does this look like a box: ") + kTopLeft + kHorizontal + kTopRight +
                kBottomLeft + kHorizontal + kBottomRight + " (Y/N)? ";
       break;
+    case Step::kChangeName:
+      editor_.Begin(kMaxNameLength, false);
+      prompt = "Whose password? Your name: ";
+      break;
+    case Step::kChangePassword:
+      editor_.Begin(kPasswordField, true);
+      prompt = "Your password now: ";
+      break;
+    case Step::kChangeNewPassword:
+      editor_.Begin(kPasswordField, true);
+      prompt = "The new password (at least 6 characters): ";
+      break;
+    case Step::kChangeNewPasswordAgain:
+      editor_.Begin(kPasswordField, true);
+      prompt = "The new password once more: ";
+      break;
     case Step::kDone:
       return "";
   }
@@ -111,11 +129,12 @@ std::string LoginScreen::Finish(Outcome& outcome) {
     case Step::kName:
       if (line.empty()) return Ask(Step::kName);
       if (IsNewPlayerWord(line)) return Ask(Step::kNewName);
+      if (IsPasswordChangeWord(line)) return Ask(Step::kChangeName);
       name_ = line;
       return Ask(Step::kPassword);
     case Step::kPassword:
       step_ = Step::kDone;
-      outcome = {Outcome::Kind::kLogin, name_, editor_.text(), Charset::kCp437};
+      outcome = {Outcome::Kind::kLogin, name_, editor_.text(), Charset::kCp437, ""};
       return kReset + "\r\n";
     case Step::kNewName: {
       std::string problem = NameProblem(line);
@@ -140,10 +159,32 @@ std::string LoginScreen::Finish(Outcome& outcome) {
       if (answer != "Y" && answer != "N") return Ask(Step::kCharset);
       step_ = Step::kDone;
       outcome = {Outcome::Kind::kRegister, name_, password_,
-                 answer == "Y" ? Charset::kCp437 : Charset::kUtf8};
+                 answer == "Y" ? Charset::kCp437 : Charset::kUtf8, ""};
       password_.clear();
       return kReset + "\r\n";
     }
+    case Step::kChangeName:
+      if (line.empty()) return Ask(Step::kChangeName);
+      name_ = line;
+      return Ask(Step::kChangePassword);
+    case Step::kChangePassword:
+      password_ = editor_.text();
+      return Ask(Step::kChangeNewPassword);
+    case Step::kChangeNewPassword:
+      if (const std::string problem = PasswordProblem(editor_.text()); !problem.empty()) {
+        return Notice(problem) + Ask(Step::kChangeNewPassword);
+      }
+      new_password_ = editor_.text();
+      return Ask(Step::kChangeNewPasswordAgain);
+    case Step::kChangeNewPasswordAgain:
+      if (editor_.text() != new_password_) {
+        return Notice("The two passwords differ.") + Ask(Step::kChangeNewPassword);
+      }
+      step_ = Step::kDone;
+      outcome = {Outcome::Kind::kChangePassword, name_, password_, Charset::kCp437, new_password_};
+      password_.clear();
+      new_password_.clear();
+      return kReset + "\r\n";
     case Step::kDone:
       break;
   }

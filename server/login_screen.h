@@ -1,6 +1,7 @@
 // The login screen of a direct telnet player, drawn in the game's CP437 ANSI style: a
 // returning player gives name and password; a new player types NEW, then chooses a name, a
-// password (twice) and the terminal's character set. Pure: the screen takes the caller's
+// password (twice) and the terminal's character set; a player who types PASSWORD gives his
+// name, his password and a new one (twice) to change it. Pure: the screen takes the caller's
 // bytes and gives the bytes to send back; when it needs the accounts it stops with an
 // Outcome, and the session answers with Refuse() (back to the name, with a reason) or ends
 // the login. Uniqueness of a new name is asked through `name_taken` as soon as it is typed.
@@ -19,11 +20,12 @@ namespace server {
 class LoginScreen {
  public:
   struct Outcome {
-    enum class Kind { kNone, kLogin, kRegister };
+    enum class Kind { kNone, kLogin, kRegister, kChangePassword };
     Kind kind = Kind::kNone;
     std::string name;
     std::string password;
     Charset charset = Charset::kCp437;
+    std::string new_password;  // kChangePassword
   };
 
   LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken);
@@ -39,7 +41,19 @@ class LoginScreen {
   static std::string Notice(std::string_view text);
 
  private:
-  enum class Step { kName, kPassword, kNewName, kNewPassword, kNewPasswordAgain, kCharset, kDone };
+  enum class Step {
+    kName,
+    kPassword,
+    kNewName,
+    kNewPassword,
+    kNewPasswordAgain,
+    kCharset,
+    kChangeName,
+    kChangePassword,
+    kChangeNewPassword,
+    kChangeNewPasswordAgain,
+    kDone
+  };
   std::string Ask(Step step);
   std::string Finish(Outcome& outcome);
 
@@ -49,6 +63,7 @@ class LoginScreen {
   LineEditor editor_;
   std::string name_;
   std::string password_;
+  std::string new_password_;
 };
 
 }  // namespace server

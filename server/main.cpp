@@ -6,7 +6,9 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "server/accounts_command.h"
 #include "server/config.h"
 #include "server/server.h"
 #include "server/who.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr char kHelp[] =
     "Usage: brawlton-server [--config FILE] [--who]\n"
+    "       brawlton-server [--config FILE] accounts COMMAND (accounts --help lists them)\n"
     "Hosts the Brawlton door game for players over telnet, SSH, rlogin and in a web\n"
     "browser: logs players in and runs one brawlton call per player on the lowest free\n"
     "node, as a BBS does.\n"
@@ -22,6 +25,7 @@ constexpr char kHelp[] =
     "  --config FILE  read the settings from FILE (without it: telnet on 127.0.0.1:2323,\n"
     "                 the folders brawlton-game and brawlton-data in the current directory)\n"
     "  --who          show who is on which node (the way in, since when, idle), and exit\n"
+    "  accounts ...   list, show, lock, unlock, reset-password or delete players' accounts\n"
     "  --help         show this text, and exit\n"
     "  --version      show the version, and exit\n"
     "\n"
@@ -47,6 +51,8 @@ int Who(const server::ServerConfig& config) {
 int main(int argc, char** argv) {
   std::string config_file;
   bool who = false;
+  bool administering = false;
+  std::vector<std::string> accounts;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -56,6 +62,11 @@ int main(int argc, char** argv) {
     if (argument == "--version") {
       std::printf("brawlton-server %s\n", BRAWLTON_VERSION);
       return 0;
+    }
+    if (argument == "accounts") {
+      accounts.assign(argv + i + 1, argv + argc);
+      administering = true;
+      break;
     }
     if (argument == "--who") {
       who = true;
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
     config = *result.config;
   }
   if (who) return Who(config);
+  if (administering) return server::RunAccountsCommand(config, accounts, std::cin, std::cout, std::cerr);
   server::Server running(config, config_file);
   return running.Run();
 }

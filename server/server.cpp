@@ -36,6 +36,8 @@ constexpr double kStopGraceSeconds = 5;
 // After the doors' grace: what is still to go out to callers who do not read is given up.
 constexpr double kStopLastWordSeconds = 1;
 constexpr double kStatusRefreshSeconds = 5;
+// How often the calls' accounts are looked at for a lock the sysop set meanwhile.
+constexpr double kAccountLookSeconds = 2;
 constexpr int kListenBacklog = 128;
 constexpr double kListenerPauseSeconds = 0.5;
 // A caller whose network vanishes without a word (no FIN, no reset) is found out within about
@@ -203,6 +205,10 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
         if (!account) {
           backoff_.Failed(address, loop_.Now());
           LogEvent("failed login as " + text::Quoted(name) + " from " + address + " (ssh)");
+        } else if (account->locked) {
+          LogEvent("login " + text::Quoted(account->name) + " from " + address +
+                   " (ssh) refused: the account is locked");
+          account.reset();
         } else {
           backoff_.Succeeded(address);
           LogEvent("login " + text::Quoted(account->name) + " from " + address + " (ssh)");
@@ -241,6 +247,7 @@ void Server::RefreshStatus() {
 
 void Server::CallEnded(Session& session) {
   calls_.erase(session.door_pid());
+  hung_up_.erase(session.door_pid());
   WriteStatus();
 }
 
@@ -298,9 +305,36 @@ void Server::Stop() {
   });
 }
 
+// The calls of accounts the sysop has locked or deleted since their login are hung up as a BBS
+// hangs up. Linked boards' callers have no account here.
+void Server::EndCallsOfLockedAccounts() {
+  std::vector<Session*> ending;
+  for (auto& [pid, session] : calls_) {
+    if (session->protocol() == "rlogin" || !session->in_call() || hung_up_.count(pid)) continue;
+    try {
+      if (!accounts_->MayPlay(session->player_name())) ending.push_back(session);
+    } catch (const std::exception& error) {
+      LogEvent(std::string("accounts not read: ") + error.what());
+      return;
+    }
+  }
+  for (Session* session : ending) {
+    hung_up_.insert(session->door_pid());
+    LogEvent("call node " + std::to_string(session->node()) + " " +
+             text::Quoted(session->player_name()) + " ended: the account is locked or deleted");
+    session->HangUp();
+  }
+}
+
+void Server::LookForLockedAccounts() {
+  EndCallsOfLockedAccounts();
+  loop_.After(kAccountLookSeconds, [this] { LookForLockedAccounts(); });
+}
+
 // The settings that can change while calls run; the listeners and folders stay as they were
 // until the next start.
 void Server::Reload() {
+  EndCallsOfLockedAccounts();
   if (config_file_.empty()) return;
   ConfigResult result = ReadServerConfig(config_file_);
   if (!result.config) {
@@ -406,6 +440,7 @@ int Server::Run() {
              [this](int fd, std::string address) { web_->Accept(fd, std::move(address)); });
     }
     WriteStatus();
+    LookForLockedAccounts();
   } catch (const std::exception& error) {
     LogEvent(std::string("cannot start: ") + error.what());
     return 1;

@@ -6,6 +6,8 @@
 // then every call hung up as a BBS hangs up; doors still running after a few seconds killed),
 // SIGHUP re-reads the configuration file. The status file of the running calls is rewritten
 // as calls start and end, and every few seconds while they run (for their idle times).
+// Every two seconds, and on SIGHUP, the calls of accounts the sysop has locked or deleted are
+// hung up.
 //
 // A listener is a bound socket and a function that turns an accepted connection into a
 // CallerLink and starts its session; adding a protocol is adding one such pair.
@@ -16,8 +18,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,8 @@ class Server : public SessionHost {
   void Reload();
   void WriteStatus();
   void RefreshStatus();
+  void EndCallsOfLockedAccounts();
+  void LookForLockedAccounts();
   void CheckSshPassword(const std::string& user, const std::string& password,
                         const std::string& address,
                         std::function<void(std::optional<Account>)> done);
@@ -89,6 +94,7 @@ class Server : public SessionHost {
   std::vector<int> listeners_;
   std::map<Session*, std::unique_ptr<Session>> sessions_;
   std::map<pid_t, Session*> calls_;
+  std::set<pid_t> hung_up_;  // calls of locked accounts, hung up and ending
   std::unique_ptr<SshHostKey> ssh_host_key_;
   std::unique_ptr<WebFront> web_;
   int signal_fd_ = -1;

@@ -30,6 +30,7 @@
 #include "sysop/topten_files.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
+#include "text/json.h"
 #include "text/utf8.h"
 
 namespace sysop {
@@ -61,23 +62,6 @@ Pick PickOf(const Parsed& parsed) {
     pick.number = WholeNumber("--record", parsed.options.at("--record"), 1, INT32_MAX);
   }
   return pick;
-}
-
-std::string Json(std::string_view utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 std::string Score(double score) { return text::Trim(door::BlankLedNumber(score)); }
@@ -115,9 +99,9 @@ int Players(const std::vector<std::string>& args, Terminal& t) {
     for (std::size_t i = 0; i < players.size(); ++i) {
       const game::PlayerRecord& r = players[i].record;
       t.out << (i ? ",\n " : "\n ") << "{\"record\": " << players[i].number
-            << ", \"name\": " << Json(Shown(r.name.Trimmed()))
-            << ", \"nickname\": " << Json(Shown(r.nickname.Trimmed()))
-            << ", \"height\": " << Json(Shown(r.height.Trimmed()))
+            << ", \"name\": " << text::JsonString(Shown(r.name.Trimmed()))
+            << ", \"nickname\": " << text::JsonString(Shown(r.nickname.Trimmed()))
+            << ", \"height\": " << text::JsonString(Shown(r.height.Trimmed()))
             << ", \"age\": " << JsonAge(r.age.Trimmed()) << ", \"weight\": " << r.weight
             << ", \"score\": " << r.score << "}";
     }

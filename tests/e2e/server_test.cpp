@@ -28,7 +28,9 @@
 #include "support/play_folder.h"
 #include "support/proc_stats.h"
 #include "support/pty_call.h"
+#include "support/run_command.h"
 #include "support/server_process.h"
+#include "support/web_player.h"
 
 namespace {
 
@@ -703,6 +705,144 @@ TEST(Server, OutOfDescriptorsTheListenerRestsAndTakesCallersAgain) {
   auto player = Telnet(server);
   EXPECT_TRUE(player->WaitFor("Your name: ", 10)) << player->screen().Dump();
   EXPECT_TRUE(server.WaitForLog("accepting connections again")) << server.log();
+}
+
+// `brawlton-server accounts ...` run as the sysop runs it beside the running server, with its
+// answer and exit code.
+support::Finished Accounts(ServerProcess& server, const std::string& words,
+                           const std::string& typed = "") {
+  return support::RunCommand("printf '%s' " + support::ShellQuoted(typed) + " | " +
+                             support::ShellQuoted(BRAWLTON_SERVER) + " --config " +
+                             support::ShellQuoted(server.config_file().string()) + " accounts " +
+                             words);
+}
+
+// Logs in on the login screen with `password` and waits for `then`.
+template <typename Caller>
+bool LogIn(Caller& caller, const std::string& name, const std::string& password,
+           const std::string& then) {
+  return caller.WaitFor("Your name: ", 10) && (caller.Type(name + "\r"), true) &&
+         caller.WaitFor("Password: ", 5) && (caller.Type(password + "\r"), true) &&
+         caller.WaitFor(then, 20);
+}
+
+// The sysop administers the accounts while the server runs: the list (plain and JSON), a lock
+// that ends the locked player's running call and refuses his next logins on telnet and SSH, a
+// reset password that works on telnet, SSH and the web page, a player's own change of password
+// on the login screen, and a deletion that asks first and names brawlton-sysop for the
+// wrestler. Names are typed in any case, as the login takes them.
+TEST(Server, AccountsAreAdministeredWhileTheServerRuns) {
+  const bool ssh = access("/usr/bin/sshpass", X_OK) == 0;
+  ServerProcess server("nodes = 3\nssh = 127.0.0.1:0\nweb = 127.0.0.1:0\n");
+  auto locked = Telnet(server);
+  ASSERT_NO_FATAL_FAILURE(Register(*locked, "Lou Locked"));
+  {
+    auto other = Telnet(server);
+    ASSERT_NO_FATAL_FAILURE(Register(*other, "Ray Reset"));
+    other->HangUp();
+  }
+  ASSERT_TRUE(server.WaitForLog("call end node 2 \"Ray Reset\"", 15)) << server.log();
+
+  support::Finished list = Accounts(server, "list");
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_NE(list.output.find("Name        Created"), std::string::npos) << list.output;
+  EXPECT_TRUE(std::regex_search(list.output, std::regex("Lou Locked  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  "
+                                                        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d      1  no\n")))
+      << list.output;
+  list = Accounts(server, "list --json");
+  EXPECT_TRUE(std::regex_search(
+      list.output, std::regex(R"(\{"name": "Ray Reset", "created": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", )"
+                              R"("last_login": "[-0-9T:Z]+", "calls": 1, "locked": false\})")))
+      << list.output;
+
+  const std::size_t before_lock = server.log().size();
+  support::Finished done = Accounts(server, "lock 'lou locked'");
+  EXPECT_EQ(done.status, 0) << done.output;
+  EXPECT_NE(done.output.find("Locked Lou Locked"), std::string::npos) << done.output;
+  // The running call ends within the server's next look at the accounts.
+  EXPECT_TRUE(server.WaitForLog("\"Lou Locked\" ended: the account is locked", 10, before_lock))
+      << server.log();
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Lou Locked\"", 15, before_lock)) << server.log();
+  locked->Drain(2);
+  EXPECT_TRUE(locked->ended());
+  {
+    auto again = Telnet(server);
+    EXPECT_TRUE(LogIn(*again, "LOU LOCKED", kPassword, "This account is locked."))
+        << again->screen().Dump();
+    again->Drain(1);
+    EXPECT_TRUE(again->ended());
+  }
+  if (ssh) {
+    auto refused = SshWithPassword(server, "lou locked", kPassword);
+    EXPECT_TRUE(refused->WaitExit(15).has_value());
+    EXPECT_TRUE(server.WaitForLog("(ssh) refused: the account is locked", 5, before_lock));
+  }
+  EXPECT_NE(Accounts(server, "show 'Lou Locked'").output.find("Locked:      yes"),
+            std::string::npos);
+  EXPECT_EQ(Accounts(server, "unlock 'Lou Locked'").status, 0);
+  EXPECT_EQ(Accounts(server, "show 'Nobody Here'").status, 1);
+
+  done = Accounts(server, "reset-password 'ray reset'");
+  EXPECT_EQ(done.status, 0) << done.output;
+  std::smatch shown;
+  ASSERT_TRUE(std::regex_search(done.output, shown, std::regex(": ([a-z2-9]{4}-[a-z2-9]{4}-[a-z2-9]{4})\n")))
+      << done.output;
+  const std::string reset = shown[1];
+  {
+    auto old = Telnet(server);
+    EXPECT_TRUE(LogIn(*old, "Ray Reset", kPassword, "Wrong name or password.")) << old->screen().Dump();
+  }
+  for (const std::string way : {"telnet", "ssh", "web"}) {
+    SCOPED_TRACE(way);
+    const std::size_t from = server.log().size();
+    if (way == "telnet") {
+      auto caller = Telnet(server);
+      EXPECT_TRUE(LogIn(*caller, "ray reset", reset, kMusicQuestion)) << caller->screen().Dump();
+      caller->HangUp();
+    } else if (way == "ssh") {
+      if (!ssh) continue;
+      auto caller = SshWithPassword(server, "ray reset", reset);
+      EXPECT_TRUE(caller->WaitFor(kMusicQuestion, 20)) << caller->screen().Dump();
+      caller->HangUp();
+    } else {
+      support::WebPlayer page(server.Port("web"));
+      EXPECT_TRUE(LogIn(page, "Ray Reset", reset, kMusicQuestion)) << page.received;
+    }
+    EXPECT_TRUE(server.WaitForLog("call start node", 10, from));
+    EXPECT_TRUE(server.WaitForLog("call end node", 15, from)) << server.log();
+  }
+
+  // The player changes his own password on the login screen.
+  const std::string chosen = "my-own-choice-9";
+  {
+    auto caller = Telnet(server);
+    ASSERT_TRUE(caller->WaitFor("type PASSWORD as your name", 10)) << caller->screen().Dump();
+    ASSERT_TRUE(caller->WaitFor("Your name: ", 10));
+    caller->Type("password\r");
+    ASSERT_TRUE(caller->WaitFor("Your name: ", 5));
+    caller->Type("Ray Reset\r");
+    ASSERT_TRUE(caller->WaitFor("Your password now: ", 5));
+    caller->Type(reset + "\r");
+    ASSERT_TRUE(caller->WaitFor("The new password (at least 6 characters): ", 5));
+    caller->Type(chosen + "\r");
+    ASSERT_TRUE(caller->WaitFor("The new password once more: ", 5));
+    caller->Type(chosen + "\r");
+    ASSERT_TRUE(caller->WaitFor("Your password is changed.", 10)) << caller->screen().Dump();
+    EXPECT_TRUE(LogIn(*caller, "Ray Reset", chosen, kMusicQuestion)) << caller->screen().Dump();
+    caller->HangUp();
+  }
+  EXPECT_EQ(server.log().find(chosen), std::string::npos);
+  EXPECT_EQ(server.log().find(reset), std::string::npos);
+
+  done = Accounts(server, "delete 'Ray Reset'", "n\n");
+  EXPECT_NE(done.output.find("[y/N] Nothing deleted."), std::string::npos) << done.output;
+  done = Accounts(server, "delete 'RAY RESET' --yes");
+  EXPECT_EQ(done.status, 0) << done.output;
+  EXPECT_NE(done.output.find("brawlton-sysop --dir '" + server.game_folder().string() +
+                             "' delete 'Ray Reset'"),
+            std::string::npos)
+      << done.output;
+  EXPECT_EQ(Accounts(server, "show 'Ray Reset'").status, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // case, the Argon2id hash round trip (no password in the database), and the back-off of
 // failed logins per address, in time passed in.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,56 @@ TEST(ServerAccounts, RegisterLoginUniquenessAndOnlyAHashStored) {
   const std::string stored = ReadWhole(file) + ReadWhole(folder.PathOf("accounts.db-wal"));
   EXPECT_EQ(stored.find("open sesame"), std::string::npos);
   EXPECT_NE(stored.find("$argon2id$"), std::string::npos);
+}
+
+// A database of the first release (no lock, no counts) opens as it was and gains the columns:
+// its player logs in and is counted; a locked account's password still matches but the login
+// says so, and cannot change the password; the sysop's changes go by the login's name rule.
+TEST(ServerAccounts, AnOlderDatabaseGainsTheSysopsColumnsAndTheLockHolds) {
+  support::PlayFolder folder;
+  const auto file = folder.PathOf("accounts.db");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string hash = server::HashPassword("old secret");
+    const std::string sql =
+        "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT "
+        "NULL UNIQUE, password_hash TEXT NOT NULL, charset INTEGER NOT NULL DEFAULT 0, created "
+        "INTEGER NOT NULL DEFAULT (strftime('%s','now')));"
+        "INSERT INTO accounts (name, name_key, password_hash) VALUES ('Old Timer', 'OLD TIMER', '" +
+        hash + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  server::AccountStore store(file);
+  ASSERT_EQ(store.List().size(), 1u);
+  EXPECT_EQ(store.Find("old timer")->calls, 0);
+  EXPECT_EQ(store.Find("old timer")->last_login, 0);
+  ASSERT_TRUE(store.Login("OLD TIMER", "old secret").has_value());
+  EXPECT_EQ(store.Find("Old Timer")->calls, 1);
+  EXPECT_NE(store.Find("Old Timer")->last_login, 0);
+  EXPECT_TRUE(store.MayPlay("old timer"));
+
+  EXPECT_TRUE(store.SetLocked("old TIMER", true));
+  EXPECT_FALSE(store.SetLocked("Nobody", true));
+  EXPECT_FALSE(store.MayPlay("Old Timer"));
+  const auto locked = store.Login("Old Timer", "old secret");
+  ASSERT_TRUE(locked.has_value());
+  EXPECT_TRUE(locked->locked);
+  EXPECT_EQ(store.Find("Old Timer")->calls, 1);  // a refused login is no call
+  EXPECT_FALSE(store.ChangePassword("Old Timer", "old secret", "new secret").has_value());
+  EXPECT_TRUE(store.SetLocked("Old Timer", false));
+
+  EXPECT_FALSE(store.ChangePassword("Old Timer", "wrong", "new secret").has_value());
+  ASSERT_TRUE(store.ChangePassword("old timer", "old secret", "new secret").has_value());
+  EXPECT_FALSE(store.Login("Old Timer", "old secret").has_value());
+  EXPECT_TRUE(store.SetPassword("OLD timer", "sysop's choice"));
+  EXPECT_TRUE(store.Login("Old Timer", "sysop's choice").has_value());
+
+  EXPECT_TRUE(store.Remove("old timer"));
+  EXPECT_FALSE(store.Remove("old timer"));
+  EXPECT_FALSE(store.MayPlay("Old Timer"));
+  EXPECT_TRUE(store.List().empty());
 }
 
 TEST(ServerAccounts, HashRoundTrip) {
