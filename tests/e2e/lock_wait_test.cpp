@@ -10,9 +10,9 @@
 //   - nobody lets go of the lock: the wait runs out into the error trap, exit 1, with a line in
 //     VANTRY.ERR that names the locked file (none when the locked file is VANTRY.ERR itself).
 //
-// Each file and kind of lock is one test, whose five doors (four ways of vanishing and the
-// bound) run side by side, since each spends its real 16 seconds of greeting and some its 15
-// of waiting.
+// Every file and kind of lock, each with its five doors (four ways of vanishing and the bound),
+// run side by side in one test, since each door spends its real 16 seconds of greeting and some
+// their 15 of waiting.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -169,36 +169,46 @@ std::string CaseName(const FileCase& c) {
   return name + (c.kind == Kind::kShared ? "Shared" : "Exclusive");
 }
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << CaseName(c); }
-
-class LockHeldByAnother : public ::testing::TestWithParam<FileCase> {};
-
-TEST_P(LockHeldByAnother, TheWaitEndsForAHangUpAndRunsOutIntoTheErrorTrap) {
-  const FileCase c = GetParam();
-  const std::vector<std::optional<Vanish>> ways = {Vanish::kSighup, Vanish::kSigterm,
-                                                   Vanish::kPtyClosed, Vanish::kSocketClosed,
-                                                   std::nullopt};
-  std::vector<std::unique_ptr<PlayFolder>> folders;
-  std::vector<Outcome> outcomes(ways.size());
-  for (std::size_t i = 0; i < ways.size(); ++i) {
-    folders.push_back(std::make_unique<PlayFolder>());
-    Prepare(*folders.back(), c.file);
+// Every file and kind of lock with every way its wait ends: thirty doors side by side, so that
+// their real greetings and waits pass once for all.
+TEST(LockHeldByAnother, EachSharedFilesWaitEndsForAHangUpAndRunsOutIntoTheErrorTrap) {
+  const std::vector<FileCase> files = {
+      FileCase{"Users.Dat", Kind::kExclusive},  FileCase{"Users.Dat", Kind::kShared},
+      FileCase{"BRT1.LCK", Kind::kExclusive},   FileCase{"BRT1.LCK", Kind::kShared},
+      FileCase{"VANTRY.ERR", Kind::kExclusive}, FileCase{"VANTRY.ERR", Kind::kShared}};
+  const std::vector<std::optional<Vanish>> ways = {
+      Vanish::kSighup, Vanish::kSigterm, Vanish::kPtyClosed, Vanish::kSocketClosed, std::nullopt};
+  struct Run {
+    FileCase file;
+    std::optional<Vanish> way;
+    std::unique_ptr<PlayFolder> folder;
+    Outcome outcome;
+  };
+  std::vector<Run> runs;
+  for (const FileCase& c : files) {
+    for (const std::optional<Vanish>& way : ways) {
+      runs.push_back({c, way, std::make_unique<PlayFolder>(), {}});
+      Prepare(*runs.back().folder, c.file);
+    }
   }
   std::vector<std::thread> callers;
-  for (std::size_t i = 0; i < ways.size(); ++i) {
-    callers.emplace_back([&, i] { outcomes[i] = Play(*folders[i], c, ways[i]); });
+  for (Run& run : runs) {
+    callers.emplace_back([&run] { run.outcome = Play(*run.folder, run.file, run.way); });
   }
   for (std::thread& caller : callers) caller.join();
 
-  const bool in_error_trap = c.file == "VANTRY.ERR";
-  for (std::size_t i = 0; i < ways.size(); ++i) {
-    const Outcome& outcome = outcomes[i];
-    const PlayFolder& folder = *folders[i];
-    SCOPED_TRACE((ways[i] ? support::VanishName(*ways[i]) : std::string("nobody lets go")) +
+  for (const Run& run : runs) {
+    const FileCase& c = run.file;
+    const Outcome& outcome = run.outcome;
+    const PlayFolder& folder = *run.folder;
+    const bool in_error_trap = c.file == "VANTRY.ERR";
+    SCOPED_TRACE(CaseName(c) + ", " +
+                 (run.way ? support::VanishName(*run.way) : std::string("nobody lets go")) +
                  ", folder " + folder.path().string());
-    ASSERT_EQ(outcome.problem, "");
+    EXPECT_EQ(outcome.problem, "");
+    if (!outcome.problem.empty()) continue;
     const std::string log = folder.ReadFile("VANTRY.ERR");
-    if (ways[i]) {
+    if (run.way) {
       EXPECT_LT(outcome.seconds_after, 1.0);
       if (in_error_trap) {
         EXPECT_EQ(outcome.exit_code, door::kExitError);
@@ -225,13 +235,5 @@ TEST_P(LockHeldByAnother, TheWaitEndsForAHangUpAndRunsOutIntoTheErrorTrap) {
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    EachSharedFile, LockHeldByAnother,
-    ::testing::Values(FileCase{"Users.Dat", Kind::kExclusive}, FileCase{"Users.Dat", Kind::kShared},
-                      FileCase{"BRT1.LCK", Kind::kExclusive}, FileCase{"BRT1.LCK", Kind::kShared},
-                      FileCase{"VANTRY.ERR", Kind::kExclusive},
-                      FileCase{"VANTRY.ERR", Kind::kShared}),
-    [](const ::testing::TestParamInfo<FileCase>& param) { return CaseName(param.param); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The port refresh on the real program: after 50 seconds of the caller's silence the door
 // closes and reopens the line for two seconds, without hanging up. A caller on a terminal the
 // BBS handed over in cooked mode who types a key just then must see it echoed once (the
-// door's own echo: the terminal stays in the raw mode the door set), and the key counts.
+// door's own echo: the terminal stays in the raw mode the door set), and the key counts. The
+// line's handling of that key is tested in-process too (unit.TerminalStreamLine), and the
+// refresh's timing in virtual time (sim.Input); this soak test shows the real program's timer.
 #include <gtest/gtest.h>
 
 #include <algorithm>

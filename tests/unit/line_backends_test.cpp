@@ -1,6 +1,7 @@
 // The real line back-ends on real descriptors: the telnet line on a socket (what the kit reads
-// and what the client gets back, the peer's hang-up) and the stream line on a serial device,
-// played by a pseudo-terminal (the port's settings while open and after, the carrier).
+// and what the client gets back, the peer's hang-up), the stream line on a serial device,
+// played by a pseudo-terminal (the port's settings while open and after, the carrier), and the
+// stream line on a terminal a BBS handed over in cooked mode (the port refresh's bytes).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -193,6 +194,45 @@ TEST(SerialStreamLine, BytesPassAsTheyAreAndTheOtherSideClosingIsCarrierLoss) {
   ASSERT_EQ(poll(&look, 1, 1000), 1);
   line.NoteLook(look.revents);
   EXPECT_TRUE(line.CarrierLost());
+}
+
+// The port refresh on a terminal the BBS handed over in cooked mode: while the line is closed
+// for the refresh the terminal stays raw, so a key typed then is not echoed by the terminal
+// (the door echoes it once itself), and the key waits for the line's reopening, read once.
+TEST(TerminalStreamLine, AKeyTypedDuringThePortRefreshIsNotEchoedByTheTerminalAndIsKept) {
+  PtyPort port;
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(port.device, &cooked), 0);
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  cooked.c_iflag |= ICRNL;
+  ASSERT_EQ(tcsetattr(port.device, TCSANOW, &cooked), 0);
+  ASSERT_EQ(tcgetattr(port.device, &cooked), 0);
+  const auto arrived = [&](int fd, int milliseconds) {
+    pollfd ready{fd, POLLIN, 0};
+    return poll(&ready, 1, milliseconds) == 1 && (ready.revents & POLLIN) != 0;
+  };
+
+  StreamLine line(port.device, port.device);
+  line.Open();
+  line.CloseForRefresh();
+  termios refreshing{};
+  ASSERT_EQ(tcgetattr(port.device, &refreshing), 0);
+  EXPECT_EQ(refreshing.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  ASSERT_EQ(write(port.master, "z", 1), 1);
+  ASSERT_TRUE(arrived(port.device, 2000));  // the key is in the terminal, one way or another
+  EXPECT_FALSE(line.ByteWaiting());         // nothing is read until the line is open again
+  EXPECT_FALSE(arrived(port.master, 200)) << "the terminal echoed the key";
+
+  line.Open();
+  EXPECT_EQ(ReadAll(line), "z");
+  EXPECT_EQ(ReadAll(line), "");
+  EXPECT_FALSE(line.CarrierLost());
+
+  line.Close();
+  termios after{};
+  ASSERT_EQ(tcgetattr(port.device, &after), 0);
+  EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+  EXPECT_EQ(after.c_iflag, cooked.c_iflag);
 }
 
 }  // namespace
