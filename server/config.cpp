@@ -84,6 +84,7 @@ bool Apply(std::string_view key, const std::string& value, ServerConfig& config)
   }
   if (key == "game_folder") return !(config.game_folder = value).empty();
   if (key == "data_folder") return !(config.data_folder = value).empty();
+  if (key == "node_folder") return !(config.node_folder = value).empty();
   if (key == "door_program") return !(config.door_program = value).empty();
   if (key == "bundled_data") return !(config.bundled_data = value).empty();
   if (key == "bbs_name") return PrintableText(value) && !(config.bbs_name = value).empty();

@@ -31,11 +31,13 @@ struct ServerConfig {
   std::vector<std::string> web_origins;
   // Addresses a linked board may call from over rlogin (exact IPv4 or IPv6 texts).
   std::vector<std::string> rlogin_allow;
-  // Where the door runs (the shared roster and top-ten files) and where the server keeps its
-  // own files (accounts, host key, node folders). Relative paths count from the current
-  // directory at start.
+  // Where the door runs (the shared roster and top-ten files), where the server keeps its own
+  // files (accounts, host key) and where each node's folder is (its drop file, its lock).
+  // The node folders and the game folder are what a door can reach, so neither may hold the
+  // data folder. Relative paths count from the current directory at start.
   std::filesystem::path game_folder = "brawlton-game";
   std::filesystem::path data_folder = "brawlton-data";
+  std::filesystem::path node_folder;  // empty: "nodes" beside the data folder
   // The door program; empty: the brawlton beside this program.
   std::filesystem::path door_program;
   // Where the bundled help file comes from on first start; empty: the installed one.

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 
 #include "platform/file_lock.h"
 #include "platform/real/pty_master.h"
+#include "server/door_confinement.h"
+#include "server/node_lock.h"
 
 extern char** environ;
 
@@ -39,16 +40,16 @@ std::vector<std::string> DoorEnvironment() {
 // In the child, after fork(): only async-signal-safe calls, then exec or _exit.
 [[noreturn]] void RunDoor(const std::string& program, const std::string& config_file,
                           const std::string& game_folder, std::vector<char*>& env, int socket,
-                          const char* pty_slave) {
+                          const char* pty_slave, int node_lock, int ruleset) {
+  // Out of the way of the numbers the line takes below.
+  const int lock = fcntl(node_lock, F_DUPFD, 64);
+  const int confinement = ruleset >= 0 ? fcntl(ruleset, F_DUPFD, 64) : -1;
+  if (lock < 0 || (ruleset >= 0 && confinement < 0)) _exit(127);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
   setsid();
-  // What the server was given to bind low ports stays with it, and nothing the door runs can
-  // gain a right the server lacks.
-  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(127);
   if (pty_slave != nullptr) {
     const int slave = open(pty_slave, O_RDWR);
     if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(127);
@@ -66,8 +67,13 @@ std::vector<std::string> DoorEnvironment() {
     dup2(null_fd, 1);
   }
   dup2(null_fd, 2);
-  const int first_closed = pty_slave != nullptr ? 3 : kDoorSocketDescriptor + 1;
-  close_range(static_cast<unsigned>(first_closed), ~0U, 0);
+  // The node's lock comes right after the line's descriptors, and is the door's last.
+  const int lock_number = pty_slave != nullptr ? 3 : kDoorSocketDescriptor + 1;
+  if (dup2(lock, lock_number) < 0) _exit(127);
+  // What the server was given to bind low ports stays with it, nothing the door runs can gain
+  // a right the server lacks, and the door reaches only what door_confinement.h names.
+  if (!ConfineThisProcess(confinement)) _exit(126);
+  close_range(static_cast<unsigned>(lock_number) + 1, ~0U, 0);
   if (chdir(game_folder.c_str()) != 0) _exit(127);
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(config_file.c_str()),
                   nullptr};
@@ -98,6 +104,11 @@ std::string Door32SysText(const ServerConfig& config, int node, const CallPlayer
   return text;
 }
 
+fs::path BundledData(const ServerConfig& config) {
+  if (!config.bundled_data.empty()) return config.bundled_data;
+  return BRAWLTON_INSTALLED_DATA;
+}
+
 fs::path DoorProgram(const ServerConfig& config) {
   if (!config.door_program.empty()) return fs::absolute(config.door_program);
   std::error_code error;
@@ -106,11 +117,9 @@ fs::path DoorProgram(const ServerConfig& config) {
 }
 
 DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, int node,
-                             const CallPlayer& player, int socket, int rows) {
+                             int node_lock, const CallPlayer& player, int socket, int rows) {
   DoorProcess process;
-  process.node_folder = fs::absolute(config.data_folder) / "nodes" / std::to_string(node);
-  fs::create_directories(process.node_folder);
-  fs::permissions(process.node_folder, fs::perms::owner_all, fs::perm_options::replace);
+  process.node_folder = NodeFolder(config, node);
   const fs::path drop_file = process.node_folder / "DOOR32.SYS";
   const fs::path config_file = process.node_folder / "brawlton.cfg";
   const int descriptor = socket >= 0 ? kDoorSocketDescriptor : 0;
@@ -147,16 +156,27 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
   const std::string config_text = config_file.string();
   const std::string game_folder = fs::absolute(config.game_folder).string();
 
+  int ruleset = -1;
+  try {
+    ruleset = DoorRuleset({fs::absolute(config.game_folder), process.node_folder, door,
+                           fs::absolute(BundledData(config))});
+  } catch (...) {
+    if (process.pty_master >= 0) close(process.pty_master);
+    if (process.pty_slave >= 0) close(process.pty_slave);
+    throw;
+  }
   process.pid = fork();
   if (process.pid == 0) {
     RunDoor(program, config_text, game_folder, env_pointers, socket,
-            socket < 0 ? slave_name.c_str() : nullptr);
+            socket < 0 ? slave_name.c_str() : nullptr, node_lock, ruleset);
   }
+  if (ruleset >= 0) close(ruleset);
   if (process.pid < 0) {
     if (process.pty_master >= 0) close(process.pty_master);
     if (process.pty_slave >= 0) close(process.pty_slave);
     throw std::runtime_error("cannot start the door: " + std::string(std::strerror(errno)));
   }
+  process.node_lock = node_lock;
   return process;
 }
 

@@ -10,6 +10,7 @@
 
 #include "server/accounts_command.h"
 #include "server/config.h"
+#include "server/node_lock.h"
 #include "server/server.h"
 #include "server/who.h"
 
@@ -41,8 +42,11 @@ int Who(const server::ServerConfig& config) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  std::fputs(server::WhoListing(server::ParseStatusFile(text.str()), std::time(nullptr)).c_str(),
-             stdout);
+  std::vector<server::CallRow> rows = server::ParseStatusFile(text.str());
+  // A row whose node no door holds is a call that ended with its server (killed).
+  std::erase_if(rows,
+                [&](const server::CallRow& row) { return !server::NodeHeld(config, row.node); });
+  std::fputs(server::WhoListing(rows, std::time(nullptr)).c_str(), stdout);
   return 0;
 }
 

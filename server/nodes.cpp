@@ -3,9 +3,9 @@
 
 namespace server {
 
-int NodeTable::Take() {
+int NodeTable::Take(const std::function<bool(int node)>& hold) {
   for (int node = 1; node <= most_; ++node) {
-    if (!used_[node - 1]) {
+    if (!used_[node - 1] && hold(node)) {
       used_[node - 1] = true;
       return node;
     }

@@ -2,8 +2,8 @@
 #include "server/rlogin_link.h"
 
 #include "server/log.h"
-#include "text/quote.h"
 #include "server/names.h"
+#include "text/quote.h"
 
 namespace server {
 

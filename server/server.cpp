@@ -13,19 +13,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 
 #include "platform/file_lock.h"
+#include "server/door_confinement.h"
 #include "server/log.h"
-#include "text/quote.h"
 #include "server/names.h"
+#include "server/node_lock.h"
 #include "server/rlogin_link.h"
 #include "server/ssh_link.h"
 #include "server/telnet_link.h"
 #include "server/web_front.h"
 #include "server/wording.h"
+#include "text/quote.h"
 
 namespace server {
 namespace {
@@ -61,12 +65,6 @@ void WatchForAVanishedPeer(int fd) {
 }
 constexpr char kHelpFile[] = "PLAYER.HLP";
 
-// The bundled data folder: the configured one, or the installed one.
-fs::path BundledData(const ServerConfig& config) {
-  if (!config.bundled_data.empty()) return config.bundled_data;
-  return BRAWLTON_INSTALLED_DATA;
-}
-
 std::string NumericAddress(const sockaddr_storage& address, socklen_t length, bool with_port) {
   char host[NI_MAXHOST] = "";
   char port[NI_MAXSERV] = "";
@@ -84,6 +82,28 @@ std::string NumericAddress(const sockaddr_storage& address, socklen_t length, bo
 
 fs::path StatusFile(const ServerConfig& config) { return config.data_folder / "who.txt"; }
 
+void CheckFolders(const ServerConfig& config) {
+  const auto within = [](const fs::path& inner, const fs::path& outer) {
+    const fs::path a = fs::weakly_canonical(fs::absolute(inner));
+    const fs::path b = fs::weakly_canonical(fs::absolute(outer));
+    const auto [stop, rest] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return stop == b.end();
+  };
+  const fs::path& data = config.data_folder;
+  for (const auto& [name, reached] : {std::pair{"game_folder", config.game_folder},
+                                      std::pair{"node_folder", NodesRoot(config)}}) {
+    if (within(data, reached)) {
+      throw std::runtime_error(std::string("the data folder ") + data.string() +
+                               " may not be inside " + name + " " + reached.string() +
+                               ": the doors can reach that");
+    }
+  }
+  if (within(NodesRoot(config), data)) {
+    throw std::runtime_error("node_folder " + NodesRoot(config).string() +
+                             " may not be inside the data folder " + data.string());
+  }
+}
+
 Server::Server(ServerConfig config, fs::path config_file)
     : config_(std::move(config)), config_file_(std::move(config_file)), nodes_(config_.nodes) {}
 
@@ -98,8 +118,12 @@ Server::~Server() {
 // The folders, made on first start: the data folder for the server alone, the game folder
 // with the game's help file.
 void Server::Prepare() {
+  CheckFolders(config_);
   fs::create_directories(config_.data_folder);
   fs::permissions(config_.data_folder, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(NodesRoot(config_));
+  fs::permissions(NodesRoot(config_), fs::perms::owner_all, fs::perm_options::replace);
+  KeepCallsOfAnEarlierStart();
   fs::create_directories(config_.game_folder);
   const fs::path help = config_.game_folder / kHelpFile;
   if (!fs::exists(help)) {
@@ -113,6 +137,13 @@ void Server::Prepare() {
   door_program_ = DoorProgram(config_);
   if (access(door_program_.c_str(), X_OK) != 0) {
     throw std::runtime_error("the door program " + door_program_.string() + " cannot be run");
+  }
+  if (const int abi = LandlockAbi(); abi > 0) {
+    LogEvent("doors are confined to the game folder and their node's folder (Landlock ABI " +
+             std::to_string(abi) + ")");
+  } else {
+    LogEvent("doors are not confined: this kernel has no Landlock, so a door reaches "
+             "whatever the server's user can");
   }
 }
 
@@ -215,6 +246,20 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
         }
         done(std::move(account));
       });
+}
+
+// The calls an earlier start of the server left running (it was killed): their doors still
+// hold their nodes, and they stay on the status file while they do.
+void Server::KeepCallsOfAnEarlierStart() {
+  std::ifstream in(StatusFile(config_), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const CallRow& row : ParseStatusFile(text.str())) {
+    if (NodeHeld(config_, row.node)) {
+      earlier_calls_.push_back(row);
+      LogEvent("node " + std::to_string(row.node) + " is still held by a call of an earlier start");
+    }
+  }
 }
 
 bool Server::RoomForLogin() const {
@@ -363,11 +408,14 @@ std::vector<CallRow> Server::WhoIsOn() const {
                            std::chrono::system_clock::to_time_t(session->call_start()),
                            now - static_cast<std::time_t>(session->idle_seconds())});
   }
+  rows.insert(rows.end(), earlier_calls_.begin(), earlier_calls_.end());
   return rows;
 }
 
 // Replaced whole, and only when it changed.
 void Server::WriteStatus() {
+  std::erase_if(earlier_calls_,
+                [this](const CallRow& row) { return !NodeHeld(config_, row.node); });
   const std::string text = StatusFileText(WhoIsOn());
   if (status_written_ == text) return;
   try {

@@ -78,6 +78,7 @@ class Server : public SessionHost {
   void RefreshStatus();
   void EndCallsOfLockedAccounts();
   void LookForLockedAccounts();
+  void KeepCallsOfAnEarlierStart();
   void CheckSshPassword(const std::string& user, const std::string& password,
                         const std::string& address,
                         std::function<void(std::optional<Account>)> done);
@@ -95,6 +96,7 @@ class Server : public SessionHost {
   std::map<Session*, std::unique_ptr<Session>> sessions_;
   std::map<pid_t, Session*> calls_;
   std::set<pid_t> hung_up_;  // calls of locked accounts, hung up and ending
+  std::vector<CallRow> earlier_calls_;  // calls an earlier start left running
   std::unique_ptr<SshHostKey> ssh_host_key_;
   std::unique_ptr<WebFront> web_;
   int signal_fd_ = -1;
@@ -106,5 +108,10 @@ class Server : public SessionHost {
 
 // The status file of the running calls, which `--who` prints.
 std::filesystem::path StatusFile(const ServerConfig& config);
+
+// Refuses (std::runtime_error) folders that would put the server's secrets (the data folder)
+// within a door's reach: inside the game folder or the node folder, or the node folder inside
+// the data folder.
+void CheckFolders(const ServerConfig& config);
 
 }  // namespace server

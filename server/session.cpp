@@ -14,11 +14,14 @@
 #include <utility>
 
 #include "server/log.h"
+#include "server/node_lock.h"
 #include "server/wording.h"
 #include "text/quote.h"
 
 namespace server {
 namespace {
+
+constexpr char kCallNotStarted[] = "The server could not start your call; please try later.";
 
 std::string ExitText(int status) {
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
@@ -46,6 +49,7 @@ Session::~Session() {
   relay_.reset();
   CloseDoorTerminal();
   if (handed_socket_ >= 0) close(handed_socket_);
+  if (door_.node_lock >= 0) close(door_.node_lock);
 }
 
 void Session::Begin(bool login_screen) {
@@ -102,7 +106,19 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   link_->on_input = nullptr;
   player_ = player;
   charset_ = link_->TranslatesCharset() ? Charset::kCp437 : charset;
-  node_ = host_.nodes().Take();
+  int node_lock = -1;
+  try {
+    node_ = host_.nodes().Take([&](int node) {
+      node_lock = HoldNode(host_.config(), node);
+      return node_lock >= 0;
+    });
+  } catch (const std::exception& error) {
+    LogEvent("no node for " + text::Quoted(player.name) + ": " + error.what());
+    link_->Send(LoginScreen::Notice(kCallNotStarted));
+    link_->Close(false);
+    AwaitGoodbye();
+    return;
+  }
   if (node_ == 0) {
     LogEvent("server full, " + text::Quoted(player.name) + " turned away");
     link_->Send(LoginScreen::Notice(NodesBusyText(host_.config().nodes)));
@@ -112,18 +128,23 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   }
   const int socket = charset_ == Charset::kCp437 ? link_->HandOver() : -1;
   try {
-    door_ = StartDoorProcess(host_.config(), host_.door_program(), node_, player, socket,
-                             link_->rows());
+    door_ = StartDoorProcess(host_.config(), host_.door_program(), node_, node_lock, player,
+                             socket, link_->rows());
   } catch (const std::exception& error) {
     LogEvent(std::string("node ") + std::to_string(node_) + ": " + error.what());
+    close(node_lock);
     host_.nodes().Free(node_);
     node_ = 0;
     if (socket >= 0) {
+      // The line is no longer the link's: the caller is told on it directly.
+      const std::string notice = LoginScreen::Notice(kCallNotStarted);
+      [[maybe_unused]] const ssize_t sent =
+          send(socket, notice.data(), notice.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       close(socket);
       link_ended_ = true;
       CheckOver();
     } else {
-      link_->Send(LoginScreen::Notice("The game could not be started. Please call again later."));
+      link_->Send(LoginScreen::Notice(kCallNotStarted));
       link_->Close(false);
       AwaitGoodbye();
     }
@@ -184,6 +205,9 @@ void Session::DoorExited(int status) {
   const auto seconds = static_cast<long long>(std::floor(host_.loop().Now() - call_clock_));
   LogEvent("call end node " + std::to_string(node_) + " " + text::Quoted(player_.name) + " " +
            ExitText(status) + " after " + std::to_string(seconds) + " s");
+  // The door's copy of the lock went with it; the node is free once this one goes too.
+  close(door_.node_lock);
+  door_.node_lock = -1;
   host_.nodes().Free(node_);
   host_.CallEnded(*this);
   if (!link_ended_) link_->Close(false);

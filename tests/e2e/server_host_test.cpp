@@ -2,8 +2,12 @@
 // on (its log lines, and a log watcher's bans by them), what a door it starts can reach, how it
 // comes back after a crash or a full disk, and the systemd unit it ships with.
 #include <gtest/gtest.h>
+#include <linux/landlock.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "support/line_caller.h"
+#include "support/play_folder.h"
 #include "support/run_command.h"
 #include "support/server_process.h"
 
@@ -23,6 +28,9 @@ using support::ServerProcess;
 using support::ShellQuoted;
 
 const std::string kExamples = std::string(BRAWLTON_SOURCE_DIR) + "/data/examples/server/";
+const std::string kMusicQuestion = "Does your communications program have music capabilities? ";
+const std::string kTitleText = "Brawlton";
+const std::string kPassword = "ring-side-42";
 
 // One wrong login over telnet from `from`: the name, a password, and the refusal read.
 void FailOneLogin(ServerProcess& server, const char* from, const std::string& name) {
@@ -65,6 +73,109 @@ TEST(ServerHost, ForgedNamesStayInsideTheirQuotesAndTheBanFilterTakesTheRealAddr
   EXPECT_EQ(addresses,
             (std::multiset<std::string>{"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.4"}))
       << banned.output << server.log();
+}
+
+std::string Who(ServerProcess& server) {
+  return RunCommand(ShellQuoted(BRAWLTON_SERVER) + " --config " +
+                    ShellQuoted(server.config_file().string()) + " --who")
+      .output;
+}
+
+// A new player over telnet on a CP437 line, up to `then` from the door.
+void RegisterOnTelnet(LineCaller& caller, const std::string& name,
+                      const std::string& then = kMusicQuestion) {
+  ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.screen().Dump();
+  caller.Type("new\r");
+  ASSERT_TRUE(caller.WaitFor("Choose your name", 5)) << caller.screen().Dump();
+  caller.Type(name + "\r");
+  for (const char* prompt : {"Choose a password", "once more"}) {
+    ASSERT_TRUE(caller.WaitFor(prompt, 5)) << caller.screen().Dump();
+    caller.Type(kPassword + "\r");
+  }
+  ASSERT_TRUE(caller.WaitFor("(Y/N)? ", 5)) << caller.screen().Dump();
+  caller.Type("Y\r");
+  if (!then.empty()) {
+    ASSERT_TRUE(caller.WaitFor(then, 20)) << caller.screen().Dump();
+  }
+}
+
+// The server killed outright while a door plays on the caller's own socket: the door keeps
+// its caller and its node. The next start gives the next player another node, `--who` shows
+// both calls, and the earlier one only until its door ends.
+TEST(ServerHost, ANodeStaysWithItsDoorAcrossAKilledServer) {
+  ServerProcess server("nodes = 2");
+  LineCaller first(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+  ASSERT_NO_FATAL_FAILURE(RegisterOnTelnet(first, "First Player"));
+  ASSERT_TRUE(server.WaitForLog("call start node 1 \"First Player\" telnet cp437"));
+
+  server.Signal(SIGKILL);
+  ASSERT_TRUE(server.WaitExit(10).has_value());
+  const std::size_t before = server.log().size();
+  server.Restart();
+  ASSERT_TRUE(server.WaitForLog("started", 10, before)) << server.log();
+  EXPECT_NE(server.log().find("node 1 is still held", before), std::string::npos) << server.log();
+
+  LineCaller second(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+  ASSERT_NO_FATAL_FAILURE(RegisterOnTelnet(second, "Second Player"));
+  EXPECT_TRUE(server.WaitForLog("call start node 2 \"Second Player\"", 10, before)) << server.log();
+  // The first call never noticed: its door still answers.
+  first.Type("Y");
+  EXPECT_TRUE(first.WaitFor(kTitleText, 10)) << first.screen().Dump();
+  const std::string both = Who(server);
+  EXPECT_NE(both.find("1     First Player"), std::string::npos) << both;
+  EXPECT_NE(both.find("2     Second Player"), std::string::npos) << both;
+
+  first.HangUp();
+  std::string after;
+  for (int tries = 0; tries < 100; ++tries) {
+    after = Who(server);
+    if (after.find("First Player") == std::string::npos) break;
+    usleep(100 * 1000);
+  }
+  EXPECT_EQ(after.find("First Player"), std::string::npos) << after;
+  EXPECT_NE(after.find("2     Second Player"), std::string::npos) << after;
+}
+
+// A door program that tries what a stranger who took over a door would: it reads the server's
+// secrets beside its own files and writes down what it got.
+constexpr char kProbingDoor[] = R"door(#!/bin/sh
+node=$(dirname "$1")
+root=$(dirname "$(dirname "$node")")
+probe() { if cat "$2" > /dev/null 2>&1; then echo "$1 read"; else echo "$1 refused"; fi; }
+{
+  probe accounts "$root/data/accounts.db"
+  probe host-key "$root/data/ssh_host_ed25519_key"
+  probe status "$root/data/who.txt"
+  probe drop-file "$node/DOOR32.SYS"
+  probe help-file PLAYER.HLP
+  echo played > probe-game.txt && echo "game folder written"
+  grep NoNewPrivs /proc/self/status
+} > "$node/probe.txt" 2>&1
+)door";
+
+TEST(ServerHost, ADoorCannotReadTheAccountsOrTheHostKey) {
+  if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) <= 0) {
+    GTEST_SKIP() << "this kernel has no Landlock: the server runs its doors unconfined";
+  }
+  support::PlayFolder door;
+  door.WriteFile("probing-door", kProbingDoor);
+  const std::filesystem::path program = door.PathOf("probing-door");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  ServerProcess server("ssh = 127.0.0.1:0\ndoor_program = " + program.string());
+  ASSERT_TRUE(server.WaitForLog("doors are confined")) << server.log();
+  LineCaller caller(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+  ASSERT_NO_FATAL_FAILURE(RegisterOnTelnet(caller, "Jane Doe", ""));
+  ASSERT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\" exit 0", 15)) << server.log();
+
+  for (const char* secret : {"accounts.db", "ssh_host_ed25519_key", "who.txt"}) {
+    EXPECT_TRUE(std::filesystem::exists(server.data_folder() / secret)) << secret;
+  }
+  std::ifstream in(server.node_folder() / "1/probe.txt");
+  std::ostringstream found;
+  found << in.rdbuf();
+  EXPECT_EQ(found.str(),
+            "accounts refused\nhost-key refused\nstatus refused\ndrop-file read\n"
+            "help-file read\ngame folder written\nNoNewPrivs:\t1\n");
 }
 
 TEST(ServerHost, SystemdRatesTheShippedUnitOk) {

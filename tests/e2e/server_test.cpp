@@ -101,7 +101,7 @@ TEST(Server, NewPlayerRegistersPlaysHangsUpAndComesBackWithDebianTelnet) {
   }
   // The hang-up ended the door, which freed node 1; the drop file it read is in the node.
   ASSERT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\" exit 0", 15)) << server.log();
-  const std::string drop = ReadWhole(server.data_folder() / "nodes/1/DOOR32.SYS");
+  const std::string drop = ReadWhole(server.node_folder() / "1/DOOR32.SYS");
   EXPECT_EQ(drop.substr(0, 6), "2\r\n3\r\n");  // telnet, the socket as descriptor 3
   EXPECT_NE(drop.find("\r\nJane Doe\r\nJane Doe\r\n10\r\n60\r\n1\r\n1\r\n"), std::string::npos)
       << drop;

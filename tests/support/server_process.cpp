@@ -16,9 +16,20 @@ namespace support {
 ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
   const std::string config = "telnet = 127.0.0.1:0\ngame_folder = " +
                              game_folder().string() + "\ndata_folder = " +
-                             data_folder().string() + "\nbundled_data = " BRAWLTON_SOURCE_DIR
+                             data_folder().string() + "\nnode_folder = " +
+                             node_folder().string() + "\nbundled_data = " BRAWLTON_SOURCE_DIR
                              "/data\n" + std::string(settings) + "\n";
   folder_.WriteFile("server.cfg", config);
+  Launch(std::move(binary));
+}
+
+void ServerProcess::Restart() {
+  child_->WaitExit(10);
+  Launch(binary_);
+}
+
+void ServerProcess::Launch(std::string binary) {
+  binary_ = binary;
   int log_pipe[2];
   if (pipe2(log_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   ChildLaunch launch;
@@ -54,7 +65,7 @@ bool ServerProcess::WaitForLog(std::string_view text, double timeout_seconds, st
 int ServerProcess::Port(std::string_view protocol, double timeout_seconds) {
   const std::string marker = "listening for " + std::string(protocol) + " on 127.0.0.1:";
   if (!WaitForLog(marker, timeout_seconds)) return 0;
-  return std::stoi(log_.substr(log_.find(marker) + marker.size()));
+  return std::stoi(log_.substr(log_.rfind(marker) + marker.size()));
 }
 
 int ServerProcess::Connect(std::string_view protocol) {

@@ -25,7 +25,8 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // The port of `protocol`'s listener ("telnet", "ssh", "rlogin"); 0 when not seen in time.
+  // The port of `protocol`'s listener ("telnet", "ssh", "rlogin"), the latest start's; 0 when
+  // not seen in time.
   int Port(std::string_view protocol, double timeout_seconds = 10);
   // A connected TCP socket (close-on-exec) to that listener.
   int Connect(std::string_view protocol);
@@ -34,15 +35,22 @@ class ServerProcess {
   const std::string& log();  // all read so far
   void Signal(int signal_number);
   std::optional<int> WaitExit(double timeout_seconds);
+  // The server started again on the same folders (after it stopped or was killed); its log
+  // goes on after the earlier one's.
+  void Restart();
 
   const std::filesystem::path& folder() const { return folder_.path(); }
   std::filesystem::path game_folder() const { return folder_.PathOf("game"); }
   std::filesystem::path data_folder() const { return folder_.PathOf("data"); }
+  std::filesystem::path node_folder() const { return folder_.PathOf("nodes"); }
   std::filesystem::path config_file() const { return folder_.PathOf("server.cfg"); }
   pid_t pid() const { return child_->pid(); }
 
  private:
+  void Launch(std::string binary);
+
   PlayFolder folder_;
+  std::string binary_;
   std::string log_;
   std::unique_ptr<ChildOnDescriptor> child_;  // its line is the server's standard error
 };

@@ -42,7 +42,7 @@ describe('web terminal', { skip }, () => {
       // node is free again, and the player comes back to node 1.
       await page.close();
       await server.waitForLog('call end node 1 "Web Walker" exit 0', 15000);
-      const drop = fs.readFileSync(path.join(server.dataFolder, 'nodes/1/DOOR32.SYS'), 'latin1');
+      const drop = fs.readFileSync(path.join(server.nodeFolder, '1/DOOR32.SYS'), 'latin1');
       assert.match(drop, /\r\nWeb Walker\r\nWeb Walker\r\n10\r\n60\r\n1\r\n1\r\n$/);
       assert.equal(fs.readFileSync(path.join(server.dataFolder, 'who.txt'), 'utf8'), '');
       const mark = server.log.length;

@@ -40,10 +40,12 @@ export class Server {
     server.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brawlton-web-'));
     server.gameFolder = path.join(server.folder, 'game');
     server.dataFolder = path.join(server.folder, 'data');
+    server.nodeFolder = path.join(server.folder, 'nodes');
     const config = path.join(server.folder, 'server.cfg');
     fs.writeFileSync(config, [
       'telnet = 127.0.0.1:0', 'web = 127.0.0.1:0',
       `game_folder = ${server.gameFolder}`, `data_folder = ${server.dataFolder}`,
+      `node_folder = ${server.nodeFolder}`,
       `door_program = ${env.BRAWLTON_BINARY}`, `bundled_data = ${kSourceDir}/data`,
       settings, ''].join('\n'));
     server.log = '';
@@ -218,7 +220,7 @@ export function ptyScreen(server, node, steps) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brawlton-pty-'));
   try {
     fs.copyFileSync(path.join(kSourceDir, 'data/PLAYER.HLP'), path.join(folder, 'PLAYER.HLP'));
-    fs.copyFileSync(path.join(server.dataFolder, `nodes/${node}/DOOR32.SYS`),
+    fs.copyFileSync(path.join(server.nodeFolder, `${node}/DOOR32.SYS`),
       path.join(folder, 'DOOR32.SYS'));
     fs.writeFileSync(path.join(folder, 'brawlton.cfg'),
       `${folder}/DOOR32.SYS\r\nBrawlton Server\r\nThe\r\nSysop\r\n`);
