@@ -128,6 +128,7 @@ int DoorRuleset(const DoorReach& reach) {
   ruleset.Allow(reach.game_folder, all, true);
   ruleset.Allow(reach.node_folder, all, true);
   ruleset.Allow(reach.program, kReadRun, true);
+  ruleset.Allow(reach.bundled_door, kReadRun, false);
   ruleset.Allow(reach.bundled_data, kRead, false);
   for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib64", "/lib32", "/libx32"}) {
     ruleset.Allow(system, kReadRun, false);

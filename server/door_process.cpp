@@ -159,7 +159,7 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
   int ruleset = -1;
   try {
     ruleset = DoorRuleset({fs::absolute(config.game_folder), process.node_folder, door,
-                           fs::absolute(BundledData(config))});
+                           DoorProgram(ServerConfig{}), fs::absolute(BundledData(config))});
   } catch (...) {
     if (process.pty_master >= 0) close(process.pty_master);
     if (process.pty_slave >= 0) close(process.pty_slave);
