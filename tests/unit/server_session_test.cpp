@@ -191,7 +191,7 @@ TEST(ServerSession, ALinkThatEndsAtAnyMomentEndsItsSessionOnce) {
     EXPECT_EQ(record->sent.find("Time is up for the login. Goodbye.") != std::string::npos,
               c.goodbye_sent)
         << record->sent;
-    EXPECT_EQ(host.nodes_.Take(), 1);  // no node was held
+    EXPECT_EQ(host.nodes_.Take([](int) { return true; }), 1);  // no node was held
   }
 }
 
@@ -232,7 +232,7 @@ TEST(ServerSession, TheRelayCarriesTheCallUntilTheDoorExitsOrTheCallerHangsUp) {
     EXPECT_NE(kill(door, 0), 0);  // reaped
     RunFor(host.loop_, host.clock_, 0);
     EXPECT_TRUE(record->destroyed);
-    EXPECT_EQ(host.nodes_.Take(), 1);  // the node was given back
+    EXPECT_EQ(host.nodes_.Take([](int) { return true; }), 1);  // the node was given back
   }
 }
 
