@@ -279,7 +279,7 @@ describe('web terminal', { skip }, () => {
     });
   });
 
-  test('leaving the page during a call asks first; after the call it does not', async () => {
+  test('leaving the page during a call asks first; a stopping server says so; then nothing asks', async () => {
     await web.withServer('', async (server) => {
       const page = await web.openTerminal(browser, server);
       await web.register(page, 'Careful Player');
@@ -303,8 +303,10 @@ describe('web terminal', { skip }, () => {
       await web.waitForText(page, 'Your name: ');
       await page.evaluate(() => window.brawltonTerminal.focus());
       await web.type(page, 'x');
+      // The server stops: the page is told so before its WebSocket is closed.
       await server.stop();
       await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: 10000 });
+      await web.waitForText(page, 'The server is stopping; your wrestler is saved.', 1000);
       await page.close({ runBeforeUnload: true });
       await web.sleep(300);
       assert.equal(asked.length, 2);

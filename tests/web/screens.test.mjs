@@ -89,7 +89,7 @@ describe('web pages on every screen', { skip }, () => {
   before(async () => { browser = await web.launchBrowser(chromium); });
   after(async () => { if (browser) await web.closeBrowser(browser); });
 
-  test('the whole terminal is on the screen at every size, and it grows with the room', async () => {
+  test('the whole terminal is on the screen at every size, and it grows with the room', async (t) => {
     await web.withServer('ssh = 127.0.0.1:0', async (server) => {
       const fonts = {};
       for (const screen of screens) {
@@ -100,6 +100,7 @@ describe('web pages on every screen', { skip }, () => {
         await keep(page, `terminal-${screen.name}`);
         await page.close();
       }
+      t.diagnostic(`font sizes (CSS px): ${JSON.stringify(fonts)}`);
       // The room is used: a wider phone screen, a tablet and a desktop get larger text.
       assert.ok(fonts['small-phone'] < fonts['phone-portrait'], JSON.stringify(fonts));
       assert.ok(fonts['phone-portrait'] < fonts['tablet'], JSON.stringify(fonts));
