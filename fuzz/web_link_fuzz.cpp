@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "server/clock.h"
 #include "server/event_loop.h"
 #include "server/web_link.h"
 
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) return 0;
   const int page = ends[1];
-  server::EventLoop loop;
+  server::SteadyClock clock;
+  server::EventLoop loop(clock);
   bool upgraded = false;
   bool closed = false;
   std::size_t to_door = 0;
