@@ -22,6 +22,7 @@ SocketLink::SocketLink(EventLoop& loop, int fd, std::string address)
     : CallerLink(std::move(address)), loop_(loop), fd_(fd) {}
 
 SocketLink::~SocketLink() {
+  if (linger_timer_ != 0) loop_.Cancel(linger_timer_);
   loop_.Close(fd_);
 }
 
@@ -35,7 +36,7 @@ void SocketLink::Start() {
 void SocketLink::UpdateWatch() {
   if (fd_ < 0 || !started_) return;
   short events = 0;
-  if (!paused_ && !closing_) events |= POLLIN;
+  if ((!paused_ && !closing_) || write_shut_) events |= POLLIN;
   if (!outgoing_.empty()) events |= POLLOUT;
   loop_.SetEvents(fd_, events);
 }
@@ -84,7 +85,9 @@ void SocketLink::Flush() {
   }
   UpdateWatch();
   if (outgoing_.empty()) {
-    if (closing_) {
+    if (closing_ && linger_seconds_ > 0) {
+      Linger();
+    } else if (closing_) {
       Ended();
     } else {
       Drained();
@@ -104,7 +107,9 @@ void SocketLink::OnReady(short revents) {
   if (revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[kReadSize];
     const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got > 0) {
+    if (got > 0 && write_shut_) {
+      // Lingering: read only to keep the kernel from answering with a reset.
+    } else if (got > 0) {
       Received(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (got == 0 || (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK)) {
       Ended();
@@ -120,6 +125,28 @@ void SocketLink::Close(bool now) {
   } else {
     UpdateWatch();
   }
+}
+
+void SocketLink::CloseLingering(double seconds) {
+  if (ended_ || closing_) return;
+  linger_seconds_ = seconds;
+  closing_ = true;
+  if (outgoing_.empty()) {
+    Linger();
+  } else {
+    UpdateWatch();
+  }
+}
+
+void SocketLink::Linger() {
+  if (write_shut_) return;
+  write_shut_ = true;
+  shutdown(fd_, SHUT_WR);
+  linger_timer_ = loop_.After(linger_seconds_, [this] {
+    linger_timer_ = 0;
+    Ended();
+  });
+  UpdateWatch();
 }
 
 int SocketLink::Release() {
@@ -145,6 +172,10 @@ int SocketLink::Release() {
 void SocketLink::Ended() {
   if (ended_) return;
   ended_ = true;
+  if (linger_timer_ != 0) {
+    loop_.Cancel(linger_timer_);
+    linger_timer_ = 0;
+  }
   loop_.Close(fd_);
   outgoing_.clear();
   if (on_closed) on_closed();

@@ -1,6 +1,12 @@
 // The part every TCP-based caller link shares: a non-blocking socket in the event loop, what
 // could not be written yet kept in order, reads handed to the protocol, and the end of the
 // connection (end of file, a reset, or a close asked for) reported once.
+//
+// A close after a refusal the peer must read (an HTTP error while the client may still be
+// sending its request) lingers: once the answer is out the link sends its end (FIN), reads
+// and throws away what still comes for a bounded time, and closes when the peer has closed
+// too or the time is up. Closing with unread bytes would make the kernel answer with a reset,
+// and a reset can take the answer from the peer before it has read it.
 #pragma once
 
 #include <string>
@@ -28,6 +34,9 @@ class SocketLink : public CallerLink {
   void Write(std::string_view bytes);
   // The socket, taken out of the loop, flushed (waiting a moment at most), no longer ours.
   int Release();
+  // The close of a refusal: what is queued goes out, then the link lingers for at most
+  // `seconds` as above.
+  void CloseLingering(double seconds);
   void Ended();
   // Everything sent has gone out; tells the session (`on_drained`).
   virtual void Drained();
@@ -38,6 +47,7 @@ class SocketLink : public CallerLink {
   void OnReady(short revents);
   void Flush();
   void UpdateWatch();
+  void Linger();
 
   EventLoop& loop_;
   int fd_;
@@ -46,6 +56,9 @@ class SocketLink : public CallerLink {
   bool paused_ = false;
   bool closing_ = false;
   bool ended_ = false;
+  double linger_seconds_ = 0;  // > 0: the close lingers
+  bool write_shut_ = false;
+  EventLoop::TimerId linger_timer_ = 0;
 };
 
 }  // namespace server

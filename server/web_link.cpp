@@ -19,6 +19,8 @@ namespace http = boost::beast::http;
 // A page that stops reading its screen: its keys wait until this much has gone out.
 constexpr std::size_t kMostBacklog = 256 * 1024;
 constexpr char kWebSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+// How long a refused client's further bytes are read (and thrown away) after the refusal.
+constexpr double kLingerSeconds = 2;
 
 // Sec-WebSocket-Accept: the key and the protocol's fixed text, SHA-1, Base64.
 std::string AcceptKey(const std::string& key) {
@@ -110,7 +112,13 @@ void WebLink::Answer(const HttpAnswer& answer) {
     text << response;
   }
   Write(text.str());
-  SocketLink::Close(false);
+  // A refused request may still be coming in (a header past the limit): the client is to read
+  // the refusal, not a reset.
+  if (answer.status >= 400) {
+    SocketLink::CloseLingering(kLingerSeconds);
+  } else {
+    SocketLink::Close(false);
+  }
 }
 
 void WebLink::AcceptWebSocket(const HttpRequest& request, int ping_seconds) {

@@ -3,10 +3,14 @@
 // comes back after a crash or a full disk, and the systemd unit it ships with.
 #include <gtest/gtest.h>
 #include <linux/landlock.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -176,6 +180,48 @@ TEST(ServerHost, ADoorCannotReadTheAccountsOrTheHostKey) {
   EXPECT_EQ(found.str(),
             "accounts refused\nhost-key refused\nstatus refused\ndrop-file read\n"
             "help-file read\ngame folder written\nNoNewPrivs:\t1\n");
+}
+
+// What came back on `fd` until the server's end (or a reset, or 10 s).
+std::string ReadToTheEnd(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// A request refused while the client is still sending it (a header of a megabyte, past the
+// limit the server reads): the client can send the rest and then read the refusal, every
+// time. A server that closed with the request unread would answer the rest with a reset, and
+// a client that stops at its failed send (as browsers and Node do) never reads the answer.
+TEST(ServerHost, ARequestRefusedWhileItIsStillComingIsReadByItsClient) {
+  ServerProcess server("web = 127.0.0.1:0");
+  const int port = server.Port("web");
+  ASSERT_NE(port, 0) << server.log();
+  const std::string request =
+      "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(1024 * 1024, 'a') + "\r\n\r\n";
+  for (int attempt = 1; attempt <= 50; ++attempt) {
+    const int fd = ConnectFrom("127.0.0.1", port);
+    int send_error = 0;
+    for (std::size_t sent = 0; sent < request.size() && send_error == 0;) {
+      const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      } else {
+        send_error = errno;
+      }
+    }
+    const std::string answer = send_error == 0 ? ReadToTheEnd(fd) : "";
+    close(fd);
+    ASSERT_EQ(send_error, 0) << "attempt " << attempt << ": " << std::strerror(send_error);
+    ASSERT_EQ(answer.rfind("HTTP/1.1 400 ", 0), 0u) << "attempt " << attempt << ": " << answer;
+  }
 }
 
 TEST(ServerHost, SystemdRatesTheShippedUnitOk) {
