@@ -392,8 +392,10 @@ RunReport NewSeason(std::int64_t now) {
   return run.Report();
 }
 
-std::optional<LeagueTable> CurrentTable() {
-  std::optional<std::string> bytes = OwnFile(LeaguePath("table.ltb"));
+std::optional<LeagueTable> CurrentTable() { return TableIn("."); }
+
+std::optional<LeagueTable> TableIn(const std::filesystem::path& game_folder) {
+  std::optional<std::string> bytes = OwnFile((game_folder / LeaguePath("table.ltb")).string());
   if (!bytes) return std::nullopt;
   auto decoded = DecodeTable(*bytes);
   if (auto* table = std::get_if<LeagueTable>(&decoded)) return std::move(*table);

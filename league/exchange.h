@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ RunReport Import(const std::vector<Wrestler>& roster, std::int64_t now);
 // The hub: keeps the season's table and starts the next, sent to every member.
 RunReport NewSeason(std::int64_t now);
 
-// The table as last taken or made, when there is one.
+// The table as last taken or made, when there is one: in this folder, or in the door's folder
+// `game_folder` (the server's look at it).
 std::optional<LeagueTable> CurrentTable();
+std::optional<LeagueTable> TableIn(const std::filesystem::path& game_folder);
 
 }  // namespace league

@@ -15,6 +15,11 @@ std::string ShownName(const Wrestler& wrestler) {
   return wrestler.name + " [" + wrestler.board + "]";
 }
 
+std::string ChampionText(const LeagueTable& table) {
+  if (table.wrestlers.empty()) return "";
+  return "League champion: " + ShownName(table.wrestlers.front());
+}
+
 ListFiles RenderLists(const LeagueTable& table) {
   door::TopTenData data;
   data.list_name = PlainListName();

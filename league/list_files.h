@@ -21,6 +21,9 @@ std::string ColouredListName();
 // A wrestler as the league shows him: "Jane Doe [BRD2]".
 std::string ShownName(const Wrestler& wrestler);
 
+// "League champion: Jane Doe [BRD2]", the table's first place; "" for a table without one.
+std::string ChampionText(const LeagueTable& table);
+
 struct ListFiles {
   std::string plain;
   std::string coloured;

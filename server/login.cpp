@@ -1,6 +1,8 @@
 // The login screen's session side: checks, failures, back-off.
 #include "server/login.h"
 
+#include "league/exchange.h"
+#include "league/list_files.h"
 #include "server/log.h"
 #include "server/session.h"
 #include "text/quote.h"
@@ -28,6 +30,10 @@ void Login::Start() {
   }
   screen_.emplace(host_.config().bbs_name,
                   [this](std::string_view name) { return host_.accounts().NameTaken(name); });
+  // The league's champion, when the board is in a league (its table as last taken).
+  if (auto table = league::TableIn(host_.config().game_folder)) {
+    screen_->SetNews(league::ChampionText(*table));
+  }
   link_.on_input = [this](std::string_view bytes) { Input(bytes); };
   link_.Send(screen_->Start());
 }

@@ -45,6 +45,7 @@ std::string LoginScreen::Start() {
   out += FrameRow(kTitle, "B R A W L T O N");
   out += FrameRow(kText, "Pro wrestling: train, then fight for the top ten");
   out += FrameRow(kText, bbs_name_);
+  if (!news_.empty()) out += FrameRow(kTitle, news_);
   out += "     " + kFrame + kBottomLeft + rule + kBottomRight + "\r\n\r\n";
   out += kText + "  New here? Type " + kPrompt + "NEW" + kText + " as your name.\r\n";
   out += kText + "  To change your password, type " + kPrompt + "PASSWORD" + kText +

@@ -30,6 +30,9 @@ class LoginScreen {
 
   LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken);
 
+  // A line under the board's name on the screen, such as the league's champion (CP437, no
+  // control bytes); none when empty.
+  void SetNews(std::string news) { news_ = std::move(news); }
   // The whole screen, drawn on connecting.
   std::string Start();
   // Takes what the caller typed; returns what to send. When a step needs the accounts the
@@ -58,6 +61,7 @@ class LoginScreen {
   std::string Finish(Outcome& outcome);
 
   std::string bbs_name_;
+  std::string news_;
   std::function<bool(std::string_view)> name_taken_;
   Step step_ = Step::kName;
   LineEditor editor_;

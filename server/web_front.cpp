@@ -73,6 +73,7 @@ HttpAnswer WebFront::PageFor(std::string_view path) const {
   const ServerConfig& config = server_.config();
   if (path == "/") return Html(TerminalPageHtml(config));
   if (path == "/top") return Html(TopTenPageHtml(config));
+  if (path == "/league") return Html(LeaguePageHtml(config));
   if (path == "/help") return Html(HelpPageHtml(config));
   if (path == "/who") return Html(WhoHtml(config.bbs_name, server_.WhoIsOn(), std::time(nullptr)));
   if (const auto file = FindWebFile(path)) {

@@ -11,6 +11,8 @@ namespace {
 constexpr char kTopTenFile[] = "BRT1.BLT";
 constexpr char kColouredTopTenFile[] = "BRT1G.BLT";
 constexpr char kHelpFile[] = "PLAYER.HLP";
+constexpr char kLeagueFile[] = "BRT1L.BLT";
+constexpr char kColouredLeagueFile[] = "BRT1LG.BLT";
 constexpr std::size_t kMostFileSize = 256 * 1024;
 
 // A file of the game folder, its first kMostFileSize bytes; nullopt when it cannot be read.
@@ -34,8 +36,11 @@ std::string PageHead(std::string_view title, std::string_view links) {
 
 // The links between the pages, the page itself left out.
 std::string Links(std::string_view here) {
-  const std::pair<std::string_view, std::string_view> pages[] = {
-      {"/", "Play"}, {"/top", "Top ten"}, {"/who", "Who is on"}, {"/help", "Help"}};
+  const std::pair<std::string_view, std::string_view> pages[] = {{"/", "Play"},
+                                                                 {"/top", "Top ten"},
+                                                                 {"/league", "League"},
+                                                                 {"/who", "Who is on"},
+                                                                 {"/help", "Help"}};
   std::string links;
   for (const auto& [path, label] : pages) {
     if (path == here) continue;
@@ -91,6 +96,20 @@ std::string TopTenPageHtml(const ServerConfig& config) {
   std::optional<std::string> list = GameFile(config, kColouredTopTenFile);
   if (!list) list = GameFile(config, kTopTenFile);
   return TopTenHtml(config.bbs_name, list.value_or(""));
+}
+
+std::string LeagueHtml(std::string_view bbs_name, std::string_view list_cp437) {
+  const std::string body =
+      list_cp437.empty()
+          ? "<p>This board is in no league, or its first table has not come yet.</p>\n"
+          : "<pre class=\"screen\">" + AnsiToHtml(list_cp437) + "</pre>\n";
+  return TextPage("/league", "The Brawlton League at " + HtmlText(bbs_name), body);
+}
+
+std::string LeaguePageHtml(const ServerConfig& config) {
+  std::optional<std::string> list = GameFile(config, kColouredLeagueFile);
+  if (!list) list = GameFile(config, kLeagueFile);
+  return LeagueHtml(config.bbs_name, list.value_or(""));
 }
 
 std::string HelpHtml(std::string_view bbs_name, std::string_view help_cp437) {

@@ -1,8 +1,8 @@
 // What the web listener serves besides the WebSocket: the terminal's page (which names the
 // telnet and SSH ways in, when those listeners are on), the files it loads (xterm.js and its
 // style sheet, bundled into the program at build time, the page's own script and style, and
-// the icon), and three pages of text linked from it: the top-ten list in its colours, who is
-// on, and the help file. Everything is made here, from the configuration, the running calls
+// the icon), and four pages of text linked from it: the top-ten list in its colours, the
+// league's list likewise, who is on, and the help file. Everything is made here, from the configuration, the running calls
 // and the game's files; nothing comes from the request but the path that chooses it, and every
 // byte of a file is escaped.
 #pragma once
@@ -33,6 +33,9 @@ std::string TerminalPageHtml(const ServerConfig& config);
 // the plain one when there is no coloured list.
 std::string TopTenPageHtml(const ServerConfig& config);
 std::string TopTenHtml(std::string_view bbs_name, std::string_view list_cp437);
+// The league's list (league/list_files.h) the same way, when the board is in a league.
+std::string LeaguePageHtml(const ServerConfig& config);
+std::string LeagueHtml(std::string_view bbs_name, std::string_view list_cp437);
 // The game folder's help file as text.
 std::string HelpPageHtml(const ServerConfig& config);
 std::string HelpHtml(std::string_view bbs_name, std::string_view help_cp437);

@@ -229,9 +229,10 @@ describe('web terminal', { skip }, () => {
       const file = fs.readFileSync(path.join(server.gameFolder, 'PLAYER.HLP'), 'latin1');
       assert.equal(help, file.replaceAll('\r\n', '\n'));
 
-      // Each page links to the others, the terminal's page to all three.
-      for (const [from, links] of [['/', ['/top', '/who', '/help']], ['/top', ['/', '/who', '/help']],
-        ['/who', ['/', '/top', '/help']], ['/help', ['/', '/top', '/who']]]) {
+      // Each page links to the others, the terminal's page to all four.
+      for (const [from, links] of [['/', ['/top', '/league', '/who', '/help']],
+        ['/top', ['/', '/league', '/who', '/help']], ['/league', ['/', '/top', '/who', '/help']],
+        ['/who', ['/', '/top', '/league', '/help']], ['/help', ['/', '/top', '/league', '/who']]]) {
         const target = from === '/' ? player : page;
         if (from !== '/') await page.goto(server.url + from);
         assert.deepEqual(await target.$$eval('nav a', (as) => as.map((a) => a.getAttribute('href'))),
