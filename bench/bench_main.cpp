@@ -2,7 +2,8 @@
 // each goal was met, headed by the machine it ran on. Progress and Google Benchmark's own
 // report go to stderr, the table to stdout.
 //
-//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale,server,web] [--idle-seconds=60]
+//   door_bench [--only=idle,echo,flood,start,calls,nodes,scale,server,web,league]
+//              [--idle-seconds=60]
 //              [--keys=1000] [--flood-kib=1024] [--starts=20] [--repeats=3] [--nodes=500]
 //              [--park-seconds=60] [--server-calls=200] [--server-keys=100] [--web-players=100]
 //              [--benchmark_... flags]
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "door_figures.h"
+#include "league_figures.h"
 #include "scale_bench.h"
 #include "server_figures.h"
 #include "table.h"
@@ -130,6 +132,10 @@ int main(int argc, char** argv) {
   part("web", [&] {
     bench::WebKeyToEcho(table, options.keys);
     bench::WebIdlePlayers(table, options.web_players, options.idle_seconds);
+  });
+  part("league", [&] {
+    bench::LeagueHubImport(table, 1000, 1000);
+    bench::LeagueMemberPacket(table, 10000);
   });
   part("scale", [&] {
     bench::ScaleFigures(table, static_cast<int>(options.benchmark_args.size()),

@@ -116,7 +116,7 @@ void MakeTable(const LeagueFile& file, LeagueState& state, Run& run) {
   for (const Peer& member : file.members) {
     try {
       run.Note("table " + std::to_string(table.sequence) + " for " + member.tag + " in " +
-               Send(file, member, signed_table, kTableExtension));
+               Send(file, member, signed_table, kTableExtension, false));
     } catch (const std::exception& error) {
       failed.push_back(member.tag + ": " + error.what());
     } catch (const LeagueError& error) {
@@ -196,11 +196,12 @@ void HubImport(const LeagueFile& file, LeagueState& state, const std::vector<Wre
     fs::create_directories(LeaguePath("boards"));
     platform::ReplaceFile(BoardFile("boards", packet.board), arrival.bytes);
     state.boards[packet.board] = {packet.sequence, run.now()};
-    WriteState(state);
     fs::remove(path);
     run.Note("took " + name + ": sequence " + std::to_string(packet.sequence) + " of board " +
              packet.board + ", " + std::to_string(packet.wrestlers.size()) + " wrestlers");
   }
+  // Once for all the packets taken: a run that dies before it leaves the boards' files newer
+  // than the sequences held, and only the same packets could be taken again.
   WriteState(state);
   MakeTable(file, state, run);
 }
@@ -309,9 +310,8 @@ ScorePacket PacketOf(const std::string& tag, std::uint64_t sequence, std::int64_
                      const std::vector<Wrestler>& roster) {
   ScorePacket packet{tag, sequence, time, {}};
   for (const Wrestler& wrestler : roster) {
-    if (wrestler.score <= 0 || !NameFault(wrestler.name, false).empty()) continue;
-    Wrestler sent{wrestler.name,
-                  NameFault(wrestler.nickname, true).empty() ? wrestler.nickname : "",
+    if (wrestler.score <= 0 || !NameSound(wrestler.name, false)) continue;
+    Wrestler sent{wrestler.name, NameSound(wrestler.nickname, true) ? wrestler.nickname : "",
                   std::min(wrestler.score, kMaxScore), ""};
     packet.wrestlers.push_back(std::move(sent));
   }

@@ -1,6 +1,8 @@
 // The score packet's and the league table's writers and their strict readers.
 #include "league/packet.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <set>
 
@@ -57,17 +59,20 @@ class Lines {
     }
     return value;
   }
-  // The TAB-divided fields of the next line, exactly `count` of them.
-  std::vector<std::string_view> Fields(std::string_view what, std::size_t count) {
+  // The TAB-divided fields of the next line, exactly `count` of them (at most four).
+  std::array<std::string_view, 4> Fields(std::string_view what, std::size_t count) {
     std::string_view line = Next(what);
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
+    std::array<std::string_view, 4> fields{};
+    std::size_t found = 0;
+    for (std::size_t start = 0;; ++found) {
       std::size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+      if (found < fields.size()) {
+        fields[found] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+      }
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
-    if (fields.size() != count) {
+    if (found + 1 != count) {
       throw Fault{"line " + std::to_string(number_) + " does not have the " +
                   std::to_string(count) + " fields of " + std::string(what)};
     }
@@ -78,8 +83,9 @@ class Lines {
     return std::string(text);
   }
   std::string Name(std::string_view text, bool may_be_empty) const {
-    std::string fault = NameFault(text, may_be_empty);
-    if (!fault.empty()) throw Fault{"line " + std::to_string(number_) + ": " + fault};
+    if (!NameSound(text, may_be_empty)) {
+      throw Fault{"line " + std::to_string(number_) + ": " + NameFault(text, may_be_empty)};
+    }
     return std::string(text);
   }
   int Score(std::string_view text) const {
@@ -126,6 +132,15 @@ bool IsTag(std::string_view text) {
   if (text.empty() || text.size() > kMaxTagLength) return false;
   for (char c : text) {
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool NameSound(std::string_view name, bool may_be_empty) {
+  if (name.empty()) return may_be_empty;
+  if (name.size() > kMaxNameBytes || name.front() == ' ' || name.back() == ' ') return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
   }
   return true;
 }
@@ -210,13 +225,18 @@ std::variant<ScorePacket, Fault> DecodeScores(std::string_view file) {
     packet.sequence = lines.Number("sequence", kMaxNumber);
     packet.time = static_cast<std::int64_t>(lines.Number("time", kMaxNumber));
     std::size_t count = lines.Number("wrestlers", kMaxPacketWrestlers);
-    std::set<std::string_view> names;
+    std::vector<std::string_view> names;
+    names.reserve(count);
     packet.wrestlers.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       auto fields = lines.Fields("a wrestler (name, nickname, score)", 3);
-      if (!names.insert(fields[0]).second) throw Fault{"names a wrestler twice"};
+      names.push_back(fields[0]);
       packet.wrestlers.push_back(
           {lines.Name(fields[0], false), lines.Name(fields[1], true), lines.Score(fields[2]), ""});
+    }
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end()) != names.end()) {
+      throw Fault{"names a wrestler twice"};
     }
     lines.End();
     return packet;

@@ -38,7 +38,9 @@ inline constexpr std::uint64_t kMaxNumber = 999'999'999'999'999'999;
 
 // A board's tag: 1 to 8 upper-case letters and digits.
 bool IsTag(std::string_view text);
-// Why `name` cannot stand in a league file ("" when it can); `may_be_empty` for a nickname.
+// Whether `name` can stand in a league file (`may_be_empty` for a nickname), and why not ("" when
+// it can).
+bool NameSound(std::string_view name, bool may_be_empty);
 std::string NameFault(std::string_view name, bool may_be_empty);
 
 struct Wrestler {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -93,11 +94,12 @@ std::string FlowFileName(std::string_view address) {
 }
 
 std::string Send(const LeagueFile& file, const Peer& peer, std::string_view bytes,
-                 std::string_view extension) {
+                 std::string_view extension, bool flush) {
   const std::string name = TravelName(bytes, extension);
+  auto write = flush ? platform::ReplaceFile : platform::ReplaceFileUnflushed;
   if (peer.route.starts_with("/")) {
     const std::string path = peer.route + "/" + name;
-    platform::ReplaceFile(path, bytes);
+    write(path, bytes);
     return path;
   }
   if (file.outbound.empty()) {
@@ -106,7 +108,7 @@ std::string Send(const LeagueFile& file, const Peer& peer, std::string_view byte
   // One folder a peer, so that the file keeps its 8.3 name on the way.
   fs::create_directories(LeaguePath("out/" + peer.tag));
   const std::string kept = fs::absolute(LeaguePath("out/" + peer.tag + "/" + name)).string();
-  platform::ReplaceFile(kept, bytes);
+  write(kept, bytes);
   const fs::path flow = fs::path(file.outbound) / FlowFileName(peer.route);
   fs::create_directories(flow.parent_path());
   fs::path busy = flow;

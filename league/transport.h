@@ -30,9 +30,11 @@ std::string TravelName(std::string_view bytes, std::string_view extension);
 std::string FlowFileName(std::string_view address);
 
 // Puts the file where `peer.route` says: the folder, or the outbound of `file` (which must be
-// set for an FTN route). Returns where it went, for the sysop.
+// set for an FTN route). Returns where it went, for the sysop. Unless `flush`, the file is not
+// flushed to the disk (a copy of a table, which the next table replaces: a crash that loses
+// it costs the member one table, and a damaged copy is refused there).
 std::string Send(const LeagueFile& file, const Peer& peer, std::string_view bytes,
-                 std::string_view extension);
+                 std::string_view extension, bool flush = true);
 
 // The names in the inbound with the extension (either case), sorted.
 std::vector<std::string> InboundNames(const std::string& inbound, std::string_view extension);

@@ -124,7 +124,8 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-StagedFile::StagedFile(const std::string& path, std::string_view bytes) : path_(path) {
+StagedFile::StagedFile(const std::string& path, std::string_view bytes, bool flush)
+    : path_(path), flush_(flush) {
   static std::atomic<unsigned> serial{0};
   int descriptor = -1;
   // A fresh name in the same folder, so that the rename stays on one file system.
@@ -139,7 +140,7 @@ StagedFile::StagedFile(const std::string& path, std::string_view bytes) : path_(
       if (::fchmod(descriptor, old_file.st_mode & 07777) != 0) ThrowErrno("chmod " + temp_);
     }
     WriteAll(descriptor, bytes, temp_);
-    if (::fsync(descriptor) != 0) ThrowErrno("fsync " + temp_);
+    if (flush_ && ::fsync(descriptor) != 0) ThrowErrno("fsync " + temp_);
     int closed = ::close(descriptor);
     descriptor = -1;
     if (closed != 0) ThrowErrno("close " + temp_);
@@ -157,11 +158,15 @@ StagedFile::~StagedFile() {
 void StagedFile::Commit() {
   if (::rename(temp_.c_str(), path_.c_str()) != 0) ThrowErrno("rename " + temp_);
   temp_.clear();
-  SyncFolder(FolderOf(path_));
+  if (flush_) SyncFolder(FolderOf(path_));
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
   StagedFile(path, bytes).Commit();
+}
+
+void ReplaceFileUnflushed(const std::string& path, std::string_view bytes) {
+  StagedFile(path, bytes, false).Commit();
 }
 
 namespace {

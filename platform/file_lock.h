@@ -77,6 +77,10 @@ class FileLock {
 // holds either its old or its new contents. A replaced file keeps its permission bits; a new one
 // gets the usual ones (0666 less the umask). Concurrent writers must hold a lock of their own.
 void ReplaceFile(const std::string& path, std::string_view bytes);
+// ReplaceFile without its flushes, for the many files of one run that a later run makes again
+// (the copies of a table sent to every member): a reader sees the old or the new contents, but
+// a crash may lose the new ones.
+void ReplaceFileUnflushed(const std::string& path, std::string_view bytes);
 
 // ReplaceFile in its two halves, for files that change together: each new file is written and
 // flushed beside its path first ("<path>.<pid>.<n>.tmp"), and only then are they renamed into
@@ -84,7 +88,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes);
 // again; one left behind by a killed process is removed by RemoveStagedLeftovers.
 class StagedFile {
  public:
-  StagedFile(const std::string& path, std::string_view bytes);
+  // `flush`: the file and then its folder go to the disk before the rename and after it.
+  StagedFile(const std::string& path, std::string_view bytes, bool flush = true);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -95,6 +100,7 @@ class StagedFile {
  private:
   std::string path_;
   std::string temp_;  // empty once committed
+  bool flush_;
 };
 
 // The staged files of `path` ("<path>.<digits>.<digits>.tmp") that exist now: a live writer's,

@@ -2,12 +2,12 @@
 # Builds the door and its benchmarks in build-bench (-DBRAWLTON_BENCH=ON) and runs door_bench:
 # the real door on pseudo-terminals (idle CPU and wake-ups, key-to-echo latency, start to the
 # ANSI query, whole calls, peak memory, 500 nodes at once), brawlton-server (key-to-echo over
-# telnet and SSH, idle calls, logins a second) and the roster, top-ten and
-# simulated-call figures. It prints one Markdown table on stdout (progress on stderr) and
+# telnet and SSH, idle calls, logins a second), the league's hub import and member packet, and
+# the roster, top-ten and simulated-call figures. It prints one Markdown table on stdout (progress on stderr) and
 # takes about five minutes. Not part of the tests.
 #
 # Arguments go to door_bench, for example:
-#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale,server,web)
+#   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale,server,web,league)
 #   bash scripts/bench.sh --nodes=100 --park-seconds=30
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -65,7 +65,7 @@ function assertInside(seen, name, smallestFont) {
   inside(seen.screen, 'the terminal');
   assert.equal(seen.rows.length, 25, `${name}: rows`);
   seen.rows.forEach((row, y) => inside(row, `row ${y + 1}`));
-  assert.deepEqual(seen.links.map((link) => link.href), ['/top', '/who', '/help'], name);
+  assert.deepEqual(seen.links.map((link) => link.href), ['/top', '/league', '/who', '/help'], name);
   seen.links.forEach((link) => inside(link, `the link ${link.href}`));
   assert.ok(seen.sideways <= 0, `${name}: the page scrolls ${seen.sideways} px sideways`);
   assert.ok(seen.font >= smallestFont, `${name}: the font is ${seen.font} px`);
