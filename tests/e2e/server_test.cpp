@@ -566,6 +566,9 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
   const auto code = server.WaitExit(10);
   ASSERT_TRUE(code.has_value()) << server.log();
   EXPECT_EQ(*code, 0) << server.log();
+  // The SSH player in a call was told before the hang-up.
+  EXPECT_TRUE(last->WaitFor("The server is stopping; your wrestler is saved.", 5))
+      << last->screen().Dump();
   EXPECT_TRUE(last->WaitExit(10).has_value());
   EXPECT_TRUE(waiting->WaitExit(10).has_value());
 }
