@@ -133,7 +133,7 @@ std::optional<Account> AccountStore::Register(std::string_view name, std::string
                                               Charset charset) {
   if (!PasswordProblem(password).empty()) return std::nullopt;
   const std::string hash = HashPassword(password);
-  if (hash.empty()) return std::nullopt;
+  if (hash.empty()) throw StorageFailure("no memory for the password's hash");
   Statement insert(db_,
                    "INSERT INTO accounts (name, name_key, password_hash, charset, calls, "
                    "last_login) VALUES (?1, ?2, ?3, ?4, 1, strftime('%s','now'))");
@@ -141,7 +141,10 @@ std::optional<Account> AccountStore::Register(std::string_view name, std::string
   insert.Bind(2, NameKey(name));
   insert.Bind(3, hash);
   insert.Bind(4, static_cast<long long>(charset));
-  if (insert.Step() != SQLITE_DONE) return std::nullopt;
+  if (insert.Step() != SQLITE_DONE) {
+    if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE) return std::nullopt;
+    throw StorageFailure(std::string("accounts: ") + sqlite3_errmsg(db_));
+  }
   return Account{sqlite3_last_insert_rowid(db_), std::string(name), charset};
 }
 

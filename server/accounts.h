@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ struct AccountSummary {
   bool locked = false;
 };
 
+// The account database could not keep what it was given; what() says what failed.
+struct StorageFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // An Argon2id hash of `password`; empty when the system could not spare the memory.
 std::string HashPassword(std::string_view password);
 bool PasswordMatches(std::string_view stored_hash, std::string_view password);
@@ -51,8 +57,9 @@ class AccountStore {
   AccountStore& operator=(const AccountStore&) = delete;
 
   bool NameTaken(std::string_view name);
-  // The new account; nullopt when the name was taken meanwhile, the password breaks the
-  // password rule or the hash failed.
+  // The new account; nullopt when the name was taken meanwhile or the password breaks the
+  // password rule. Throws StorageFailure when the account could not be made or kept (a full
+  // disk, a database that cannot be written, no memory for the hash).
   std::optional<Account> Register(std::string_view name, std::string_view password,
                                   Charset charset);
   // The account when the name exists and the password, within the password rule, matches. A

@@ -62,15 +62,37 @@ void Login::Outcome(const LoginScreen::Outcome& outcome) {
     return;
   }
   const bool registering = outcome.kind == LoginScreen::Outcome::Kind::kRegister;
+  // Written by the job on the worker, read by the answer on the loop after it.
+  auto storage_failure = std::make_shared<std::string>();
   host_.passwords().Run(
-      [registering, outcome](AccountStore& store) {
-        return registering ? store.Register(outcome.name, outcome.password, outcome.charset)
-                           : store.Login(outcome.name, outcome.password);
+      [registering, outcome, storage_failure](AccountStore& store) -> std::optional<Account> {
+        if (!registering) return store.Login(outcome.name, outcome.password);
+        try {
+          return store.Register(outcome.name, outcome.password, outcome.charset);
+        } catch (const StorageFailure& failure) {
+          *storage_failure = failure.what();
+          return std::nullopt;
+        }
       },
-      [this, alive = std::weak_ptr<int>(alive_), registering,
-       name = outcome.name](std::optional<Account> account) {
-        if (!alive.expired()) AccountChecked(registering, name, std::move(account));
+      [this, alive = std::weak_ptr<int>(alive_), registering, name = outcome.name,
+       storage_failure](std::optional<Account> account) {
+        if (alive.expired()) return;
+        if (!storage_failure->empty()) {
+          NotSaved(name, *storage_failure);
+        } else {
+          AccountChecked(registering, name, std::move(account));
+        }
       });
+}
+
+// A new account the server could not keep: the player is told so, not that the name is taken.
+void Login::NotSaved(const std::string& name, const std::string& failure) {
+  LogEvent("new player " + text::Quoted(name) + " from " + link_.address() +
+           " not saved: " + failure);
+  if (link_ended_ || !screen_) return;
+  link_.Send(LoginScreen::Notice("The server could not save your account; please try later."));
+  Stop();
+  link_.Close(false);
 }
 
 // The password worker's answer; the caller may have gone or run out of time meanwhile.

@@ -42,6 +42,7 @@ class Login {
   void Input(std::string_view bytes);
   void Outcome(const LoginScreen::Outcome& outcome);
   void AccountChecked(bool registered, const std::string& name, std::optional<Account> account);
+  void NotSaved(const std::string& name, const std::string& failure);
   void PasswordChanged(const std::string& name, std::optional<Account> account);
   void Failed(std::string_view reason);
   void Stop();

@@ -5,11 +5,13 @@
 #include <linux/landlock.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,80 @@ TEST(ServerHost, ADoorCannotReadTheAccountsOrTheHostKey) {
   EXPECT_EQ(found.str(),
             "accounts refused\nhost-key refused\nstatus refused\ndrop-file read\n"
             "help-file read\ngame folder written\nNoNewPrivs:\t1\n");
+}
+
+// A small tmpfs of its own on `folder`, unmounted at the end; mounted() is false where this
+// process may not mount.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& folder, const char* size) : folder_(folder) {
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0;
+    error_ = errno;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  int error() const { return error_; }
+  // Writes a file until the disk is full.
+  void Fill() const {
+    std::FILE* filler = std::fopen((folder_ / "filler").c_str(), "ab");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  void Free() const { std::filesystem::remove(folder_ / "filler"); }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// A full disk under the accounts and the nodes: a new player is told that his account could
+// not be saved (not that his name is taken), and a player whose call cannot be set up is told
+// so on his own line, the socket the door was to take; the log says what failed each time.
+TEST(ServerHost, AFullDiskIsToldPlainlyAtRegistrationAndAtACallsStart) {
+  support::PlayFolder folder;
+  const SmallDisk disk(folder.path(), "size=1m");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "no tmpfs could be mounted here: " << std::strerror(disk.error());
+  }
+  ServerProcess server("data_folder = " + folder.PathOf("data").string() +
+                       "\nnode_folder = " + folder.PathOf("nodes").string());
+  ASSERT_TRUE(server.WaitForLog("started")) << server.log();
+
+  disk.Fill();
+  {
+    LineCaller caller(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+    ASSERT_NO_FATAL_FAILURE(RegisterOnTelnet(
+        caller, "First Player", "The server could not save your account; please try later."));
+  }
+  ASSERT_TRUE(server.WaitForLog("new player \"First Player\" from 127.0.0.1 not saved: "))
+      << server.log();
+  EXPECT_NE(server.log().find("full"), std::string::npos) << server.log();
+
+  disk.Free();
+  {
+    LineCaller caller(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+    ASSERT_NO_FATAL_FAILURE(RegisterOnTelnet(caller, "First Player"));
+  }
+  ASSERT_TRUE(server.WaitForLog("call end node 1 \"First Player\"", 15)) << server.log();
+
+  disk.Fill();
+  const std::size_t before = server.log().size();
+  LineCaller caller(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+  ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.screen().Dump();
+  caller.Type("First Player\r");
+  ASSERT_TRUE(caller.WaitFor("Password: ", 5)) << caller.screen().Dump();
+  caller.Type(kPassword + "\r");
+  EXPECT_TRUE(caller.WaitFor("The server could not start your call; please try later.", 10))
+      << caller.screen().Dump();
+  ASSERT_TRUE(server.WaitForLog("No space left on device", 10, before)) << server.log();
+  EXPECT_EQ(server.log().find("call start", before), std::string::npos) << server.log();
 }
 
 // What came back on `fd` until the server's end (or a reset, or 10 s).
