@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <cstring>
@@ -401,12 +402,15 @@ void Server::Reload() {
 }
 
 std::vector<CallRow> Server::WhoIsOn() const {
-  const std::time_t now = std::time(nullptr);
+  // The moment of the last input, whole seconds down, stays the same from one look to the
+  // next while the caller types nothing (so the status file is not rewritten for nothing).
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::vector<CallRow> rows;
   for (const auto& [pid, session] : calls_) {
     rows.push_back(CallRow{session->node(), session->player_name(), session->protocol(),
                            std::chrono::system_clock::to_time_t(session->call_start()),
-                           now - static_cast<std::time_t>(session->idle_seconds())});
+                           static_cast<std::time_t>(std::floor(now - session->idle_seconds()))});
   }
   rows.insert(rows.end(), earlier_calls_.begin(), earlier_calls_.end());
   return rows;
