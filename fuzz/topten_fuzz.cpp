@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   door::TopTenData list;
   const std::vector<std::string> lines = LinesOf(std::string(input));
-  const bool accepted = door::TopTenDataFault(lines).empty();
+  const std::vector<std::string> own_files = {"Users.Dat", "PLAYER.HLP", "brawlton.cfg", "DOOR.SYS"};
+  const bool accepted = door::TopTenDataFault(lines, "BRT1", own_files).empty();
   try {
     list = door::ParseTopTenData(lines);
   } catch (const door::RuntimeFault&) {
@@ -54,8 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool plain_name = std::none_of(caller.name.begin(), caller.name.end(), [](char c) {
     return static_cast<unsigned char>(c) < 32 || c == 127;
   });
+  if (accepted) {
+    fuzz::Require(list.list_name.find('/') == std::string::npos &&
+                      coloured.find('/') == std::string::npos,
+                  "an accepted list names files in the game folder");
+  }
   if (accepted && plain_name) {
-    fuzz::Require(door::TopTenDataFault(LinesOf(files.data)).empty(),
+    fuzz::Require(door::TopTenDataFault(LinesOf(files.data), "BRT1", own_files).empty(),
                   "a list the kit accepts is rewritten as one it accepts");
   }
 

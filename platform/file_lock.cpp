@@ -187,18 +187,31 @@ std::optional<long> WriterOfTail(std::string_view tail) {
   return std::stol(std::string(tail.substr(0, dot)));
 }
 
-}  // namespace
-
-std::optional<long> StagedFileWriter(std::string_view file_name) {
-  // The tail starts after the third dot from the end; the file's own name comes before it.
+// Where a staged file's name ends its file's own name: the third dot from the end, when a
+// writer's tail follows it and a name comes before it.
+std::optional<std::size_t> StagedTailDot(std::string_view file_name) {
   std::size_t dot = file_name.size();
   for (int dots = 0; dots < 3; ++dots) {
     if (dot == 0 || (dot = file_name.rfind('.', dot - 1)) == std::string_view::npos) {
       return std::nullopt;
     }
   }
-  if (dot == 0) return std::nullopt;
-  return WriterOfTail(file_name.substr(dot + 1));
+  if (dot == 0 || !WriterOfTail(file_name.substr(dot + 1))) return std::nullopt;
+  return dot;
+}
+
+}  // namespace
+
+std::optional<long> StagedFileWriter(std::string_view file_name) {
+  const std::optional<std::size_t> dot = StagedTailDot(file_name);
+  if (!dot) return std::nullopt;
+  return WriterOfTail(file_name.substr(*dot + 1));
+}
+
+std::optional<std::string> StagedFileTarget(std::string_view file_name) {
+  const std::optional<std::size_t> dot = StagedTailDot(file_name);
+  if (!dot) return std::nullopt;
+  return std::string(file_name.substr(0, *dot));
 }
 
 bool WriterGone(long pid) {

@@ -113,6 +113,9 @@ void RemoveStagedLeftovers(const std::string& path);
 // The process number in a staged file's name ("<file>.<pid>.<n>.tmp"); nullopt for any other
 // name.
 std::optional<long> StagedFileWriter(std::string_view file_name);
+// The name of the file a staged file stands in for ("BRT1.BUL.123.4.tmp" -> "BRT1.BUL");
+// nullopt for any other name.
+std::optional<std::string> StagedFileTarget(std::string_view file_name);
 // No process of that number runs now: a staged file of its is a leftover (a live writer's is
 // its replacement in progress).
 bool WriterGone(long pid);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "door/getsys/getsys.h"
 #include "door/vantry/files.h"
 #include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
@@ -34,8 +35,10 @@ void CheckRoster(bool repair, CheckReport& report) {
                          " bytes after record " +
                          std::to_string(size / static_cast<long long>(game::kRecordSize)));
   if (!repair) return;
-  game::Roster roster;  // the lock; the count is taken again under it
-  fs::resize_file(path, static_cast<std::uintmax_t>(roster.Count()) * game::kRecordSize);
+  game::Roster roster;  // the lock; the size is taken again under it
+  const long long locked_size = door::FileSize(path);
+  const long long record_size = static_cast<long long>(game::kRecordSize);
+  fs::resize_file(path, static_cast<std::uintmax_t>(locked_size - locked_size % record_size));
   report.repaired.push_back("cut the partial record off " + path);
 }
 
@@ -71,7 +74,9 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
   if (top.damaged()) {
     report.found.push_back(TopTenData() + " is damaged (" + top.fault + ")");
     if (repair) {
-      RewriteTopTen(clock, [&](door::TopTenData& data) { data.entries = BestTen(players, {}); });
+      const std::string aside = RewriteTopTen(
+          clock, [&](door::TopTenData& data) { data.entries = BestTen(players, {}); });
+      if (!aside.empty()) report.repaired.push_back("kept the damaged file as " + aside);
       report.repaired.push_back("rebuilt " + TopTenData() + " and its lists from the roster");
     }
     return;
@@ -119,12 +124,14 @@ void CheckTopTen(const platform::Clock& clock, const std::vector<Wrestler>& play
   report.repaired.push_back("wrote the three top-ten files anew from " + TopTenData());
 }
 
-// The temporary file of a replacement, stale once its writer is gone (a live writer's file is
-// its replacement in progress).
+// The staged copy of one of the door's files, stale once its writer is gone (a live writer's
+// file is its replacement in progress).
 void CheckTempFiles(bool repair, CheckReport& report) {
+  TopTenState top = ReadTopTen();
+  const std::string list_name = top.exists && !top.damaged() ? top.data.list_name : "";
   for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || !IsStagedCopyOfOwnFile(name, list_name)) continue;
     const std::optional<long> writer = platform::StagedFileWriter(name);
     if (!writer || !platform::WriterGone(*writer)) continue;
     report.found.push_back("a temporary file left behind: " + name);
@@ -170,6 +177,20 @@ void CheckErrorLog(bool repair, const std::optional<platform::CalendarDate>& sin
 }
 
 }  // namespace
+
+bool IsStagedCopyOfOwnFile(std::string_view file_name, std::string_view list_name) {
+  const std::optional<std::string> target = platform::StagedFileTarget(file_name);
+  if (!target) return false;
+  const std::string default_list = door::FreshTopTenLines(game::kDoorId).front();
+  std::vector<std::string> own{std::string(game::kRosterFile), TopTenData(), default_list,
+                               door::ColouredListName(default_list), std::string(kCheckMark)};
+  if (!list_name.empty()) {
+    own.emplace_back(list_name);
+    own.push_back(door::ColouredListName(list_name));
+  }
+  if (door::ChooseDropFile(door::UpperCase(*target)) != door::DropFormat::kNone) return true;
+  return std::find(own.begin(), own.end(), *target) != own.end();
+}
 
 CheckReport Check(const platform::Clock& clock, bool repair,
                   const std::optional<platform::CalendarDate>& since) {

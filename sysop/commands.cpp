@@ -161,10 +161,11 @@ bool TopTenAgrees(const Wrestler& player, const door::TopTenList& list) {
   });
 }
 
-void RebuildTopTen(const platform::Clock& clock) {
+// Returns the name a damaged data file was kept under, or "".
+std::string RebuildTopTen(const platform::Clock& clock) {
   std::vector<Wrestler> players = ReadPlayers();
-  RewriteTopTen(clock,
-                [&](door::TopTenData& data) { data.entries = BestTen(players, data.entries); });
+  return RewriteTopTen(
+      clock, [&](door::TopTenData& data) { data.entries = BestTen(players, data.entries); });
 }
 
 int Set(const std::vector<std::string>& args, Terminal& t, const platform::Clock& clock) {
@@ -256,7 +257,8 @@ int TopTen(const std::vector<std::string>& args, Terminal& t, const platform::Cl
   Parsed parsed = Parse(args, {"--ansi"}, {}, 0, 1);
   const std::string action = parsed.words.empty() ? "" : parsed.words[0];
   if (action == "rebuild") {
-    RebuildTopTen(clock);
+    const std::string aside = RebuildTopTen(clock);
+    if (!aside.empty()) t.out << "Kept the damaged " << TopTenData() << " as " << aside << ".\n";
     t.out << "Rebuilt the top ten from the roster.\n";
     return kExitOk;
   }
@@ -485,7 +487,8 @@ int RunCommand(const std::vector<std::string>& given, Terminal terminal,
     terminal.err << "brawlton-sysop: " << Shown(error.message) << '\n';
   } catch (const door::RuntimeFault& fault) {
     terminal.err << "brawlton-sysop: " << door::ErrorText(fault.error_number) << " (error "
-                 << fault.error_number << ")\n";
+                 << fault.error_number << ")"
+                 << (fault.detail.empty() ? "" : ": " + ShownTyped(fault.detail)) << '\n';
   } catch (const std::exception& error) {  // a file error of the system, out of memory
     terminal.err << "brawlton-sysop: " << ShownTyped(error.what()) << '\n';
   }

@@ -7,6 +7,7 @@
 #include "door/vantry/kit.h"
 #include "game/brt1/main_flow.h"
 #include "platform/file_lock.h"
+#include "sysop/check.h"
 
 namespace sysop {
 namespace {
@@ -16,7 +17,7 @@ constexpr long long kShortestData = 10;
 // What keeps the door from reading the data file of `size` bytes as a list; "" when it can.
 std::string DataFault(long long size, const std::vector<std::string>& lines) {
   if (size < kShortestData) return "too short to hold a list";
-  return door::TopTenDataFault(lines);
+  return door::TopTenDataFault(lines, game::kDoorId, OwnFiles());
 }
 
 // A name entered by the door and a record: both by the roster's name rule.
@@ -25,6 +26,10 @@ bool EntryIs(const door::TopTenEntry& entry, const game::PlayerRecord& record) {
 }
 
 }  // namespace
+
+std::vector<std::string> OwnFiles() {
+  return {std::string(game::kRosterFile), std::string(game::kHelpFile), std::string(kCheckMark)};
+}
 
 std::string TopTenData() { return door::TopTenDataName(game::kDoorId); }
 std::string TopTenLock() { return door::TopTenLockName(game::kDoorId); }
@@ -42,18 +47,20 @@ TopTenState ReadTopTen() {
   return state;
 }
 
-void RewriteTopTen(const platform::Clock& clock,
-                   const std::function<void(door::TopTenData&)>& change) {
+std::string RewriteTopTen(const platform::Clock& clock,
+                          const std::function<void(door::TopTenData&)>& change) {
   platform::FileLock lock(TopTenLock());
   std::vector<std::string> fresh = door::FreshTopTenLines(game::kDoorId);
   const long long size = door::FileSize(TopTenData());
   std::vector<std::string> lines =
       size < 0 ? fresh : door::ReadTextLines(TopTenData(), door::kMaxShownBytes);
+  std::string aside;
   if (!DataFault(size, lines).empty()) {
     std::vector<std::string> kept = fresh;
     // Line 1 counts when it was read whole (a line end after it, within what the door reads).
     if (size >= kShortestData && lines.size() > 1) kept[0] = lines[0];
-    lines = door::TopTenDataFault(kept).empty() ? kept : fresh;
+    lines = door::TopTenDataFault(kept, game::kDoorId, OwnFiles()).empty() ? kept : fresh;
+    if (size >= kShortestData) aside = door::KeepDataFileAside(TopTenData(), clock.Today(), clock.Now());
   }
   door::TopTenData data = door::ParseTopTenData(lines);
   change(data);
@@ -61,6 +68,7 @@ void RewriteTopTen(const platform::Clock& clock,
       door::RenderTopTen(data, game::kProgramTitle, clock.Today(), clock.Now());
   // The kit's order, which a killed rewrite leaves for the next door to mend.
   door::ReplaceTopTenFiles(TopTenData(), data.list_name, files);
+  return aside;
 }
 
 door::TopTenList BestTen(const std::vector<Wrestler>& players, const door::TopTenList& current) {

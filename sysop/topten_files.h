@@ -21,7 +21,7 @@ std::string TopTenLock();
 
 // What the data file holds: nothing when it is missing; `fault` when the door cannot read it as
 // a list (under 10 bytes, or the kit's own fault in the 64 KiB the door reads: under 11 lines,
-// no list file named, a control character), `data` otherwise.
+// no list file named or one the kit may not write, a control character), `data` otherwise.
 struct TopTenState {
   bool exists = false;
   std::string fault;
@@ -30,11 +30,16 @@ struct TopTenState {
 };
 TopTenState ReadTopTen();
 
+// The game folder's files that the top-ten list files are never written over, besides those
+// the kit's rule names itself: the roster, the help file and the check's mark.
+std::vector<std::string> OwnFiles();
+
 // Rewrites the three files under the lock after `change` has had the list as read. A missing or
 // damaged data file starts as the kit starts one (its first line kept when it was read whole and
-// names a list file).
-void RewriteTopTen(const platform::Clock& clock,
-                   const std::function<void(door::TopTenData&)>& change);
+// names a list file the kit may write); a damaged one is first kept aside as the door keeps it.
+// Returns the name it was kept under, or "" when none was kept.
+std::string RewriteTopTen(const platform::Clock& clock,
+                          const std::function<void(door::TopTenData&)>& change);
 
 // The best ten scores of the roster, best first, the earlier record first on a tie; only scores
 // above 0 enter, as in the kit's merge. A wrestler listed in `current` keeps that entry's name as

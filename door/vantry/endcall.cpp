@@ -15,8 +15,6 @@ namespace door {
 
 namespace {
 
-constexpr std::string_view kErrorLog = "VANTRY.ERR";
-
 constexpr std::array<std::pair<int, std::string_view>, 22> kErrorTexts = {{
     {2, "Syntax Error"},
     {5, "Illegal Function Call"},
@@ -57,7 +55,7 @@ std::string TimeText() {
 void AppendToErrorLog(const std::string& line) {
   kit.error_log_line = line;
   try {
-    AppendTextLine(std::string(kErrorLog), line);
+    AppendTextLine(std::string(kErrorLogName), line);
   } catch (const RuntimeFault&) {
   } catch (const platform::LockTimedOut&) {
   }

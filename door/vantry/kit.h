@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "door/vantry/error_numbers.h"
 #include "door/vantry/escape_filter.h"
@@ -73,6 +74,10 @@ struct Kit {
   // The caller's escape sequences (keys without a character, late terminal replies), kept
   // across answers: a sequence may be read partly by one operation and partly by the next.
   EscapeFilter caller_escapes;
+
+  // The game's own files in the door's folder (its roster, its help file), set by the game:
+  // the top-ten list files are never written under their names.
+  std::vector<std::string> game_files;
 
   // Called by StartDoor once the drop file has said whether this is a local call, so the
   // program can give the local screen and keyboard to the right terminal.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "door/getsys/getsys.h"
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/vantry.h"
@@ -61,7 +62,27 @@ TopTenData ParseTopTenData(const std::vector<std::string>& lines) {
   return data;
 }
 
-std::string TopTenDataFault(const std::vector<std::string>& lines) {
+std::string ListFileNameFault(std::string_view name, std::string_view door_id,
+                              const std::vector<std::string>& own_files) {
+  const std::string bare = Trim(name);
+  if (bare.empty()) return "names no list file on line 1";
+  if (name.find('/') != std::string_view::npos || bare == "." || bare == "..") {
+    return "names a list file outside the game folder on line 1";
+  }
+  std::vector<std::string> own{TopTenDataName(door_id), TopTenLockName(door_id),
+                               std::string(kErrorLogName)};
+  own.insert(own.end(), own_files.begin(), own_files.end());
+  for (const std::string& candidate : {bare, Trim(ColouredListName(bare))}) {
+    const std::string upper = UpperCase(candidate);
+    bool door_file = ChooseDropFile(upper) != DropFormat::kNone || upper.ends_with(".CFG");
+    for (const std::string& file : own) door_file = door_file || upper == UpperCase(Trim(file));
+    if (door_file) return "names the door's own file " + candidate + " as a list file on line 1";
+  }
+  return "";
+}
+
+std::string TopTenDataFault(const std::vector<std::string>& lines, std::string_view door_id,
+                            const std::vector<std::string>& own_files) {
   if (lines.size() < 1 + kTopTenPlaces) return "has fewer than 11 lines";
   if (text::Trim(lines[0]).empty()) return "names no list file on line 1";
   for (std::size_t number = 1; number <= 1 + kTopTenPlaces; ++number) {
@@ -71,7 +92,7 @@ std::string TopTenDataFault(const std::vector<std::string>& lines) {
       }
     }
   }
-  return "";
+  return ListFileNameFault(lines[0], door_id, own_files);
 }
 
 std::vector<std::string> FreshTopTenLines(std::string_view door_id) {

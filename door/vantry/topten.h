@@ -43,10 +43,21 @@ TopTenEntry ParseTopTenEntry(std::string_view line);
 // Line 1 and entries 1 to 10 from the lines of a data file; later lines are ignored. Throws
 // RuntimeFault 62 when there are fewer than 11 lines.
 TopTenData ParseTopTenData(const std::vector<std::string>& lines);
+// Why `name` (line 1 of a data file) cannot name the plain list file, or "" when it can. The
+// two list files are replaced whole, so they must be files of their own in the game folder: a
+// bare file name (no folder part, not "." or ".."), and neither it nor the coloured list's
+// name one of the door's own files, compared without regard to case: the data file and the
+// lock of `door_id`, the error log, a drop file of a format the door reads, a configuration
+// file ("*.cfg"), or one of `own_files` (the game's roster and help file; a call's own
+// configuration and drop file by their file names).
+std::string ListFileNameFault(std::string_view name, std::string_view door_id,
+                              const std::vector<std::string>& own_files);
 // Why the lines of a data file are no list the kit can use, or "" when they are one: fewer
-// than 11 lines, no list file name on line 1, or a control character (codes 0-31 and 127) on
-// lines 1 to 11, which the kit never writes and which must never reach a caller's screen.
-std::string TopTenDataFault(const std::vector<std::string>& lines);
+// than 11 lines, no list file name on line 1 or one ListFileNameFault refuses, or a control
+// character (codes 0-31 and 127) on lines 1 to 11, which the kit never writes and which must
+// never reach a caller's screen.
+std::string TopTenDataFault(const std::vector<std::string>& lines, std::string_view door_id,
+                            const std::vector<std::string>& own_files);
 // The lines of a data file as the kit creates it: `door_id` + ".BLT" and ten "0,NO NAME".
 std::vector<std::string> FreshTopTenLines(std::string_view door_id);
 
@@ -55,9 +66,9 @@ std::vector<std::string> FreshTopTenLines(std::string_view door_id);
 // is the place that the moves free, otherwise the tenth. Returns whether the list changed.
 bool MergeTopTen(TopTenList& list, double score, std::string_view user_name);
 
-// The coloured list file's name from the plain one's ("BRT1.BLT" -> "BRT1G.BLT"). The name
-// may be a path: only its file-name part, after the last "/", is cut and marked, so the
-// coloured file lies beside the plain one ("/srv/x/list.txt" -> "/srv/x/listG.txt").
+// The coloured list file's name from the plain one's ("BRT1.BLT" -> "BRT1G.BLT"). Given a
+// path, only its file-name part, after the last "/", is cut and marked, so the coloured file
+// lies beside the plain one ("/srv/x/list.txt" -> "/srv/x/listG.txt").
 std::string ColouredListName(std::string_view plain_name);
 // A score in four places, right-aligned; one of more than four characters is written whole
 // with "%" in front ("%10000").
@@ -87,6 +98,12 @@ TopTenFiles RenderTopTen(const TopTenData& data, std::string_view program_title,
 // Whether the lines of a list file as read show what `rendered` (that list file as
 // RenderTopTen makes it) shows, the update line aside: no line missing, none added, none other.
 bool ListShowsRendered(const std::vector<std::string>& lines, std::string_view rendered);
+
+// Moves a damaged data file aside to "<name>.YYYYMMDD-HHMMSS" of `date` and `time` (a further
+// "-n" when that is taken), for the sysop to look at, and returns the new name. Throws
+// std::system_error.
+std::string KeepDataFileAside(const std::string& data_name, const platform::CalendarDate& date,
+                              const platform::TimeOfDay& time);
 
 // Replaces the three files with `files`, the way every writer of them holds to under the lock
 // (topten_files.cpp says why): all three staged first, then the data file `data_name` renamed

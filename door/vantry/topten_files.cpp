@@ -76,20 +76,14 @@ void HealListFiles(const TopTenData& data) {
   staged_coloured.Commit();
 }
 
-// Moves the data file aside to "<name>.YYYYMMDD-HHMMSS" (a further "-n" when that is taken)
-// and returns the new name.
-std::string KeepAside(const std::string& data_name) {
-  platform::CalendarDate date = kit.io.clock->Today();
-  platform::TimeOfDay time = kit.io.clock->Now();
-  std::string dated = data_name + "." + std::to_string(date.year) + TwoDigits(date.month) +
-                      TwoDigits(date.day) + "-" + TwoDigits(time.hours) + TwoDigits(time.minutes) +
-                      TwoDigits(time.seconds);
-  std::string aside = dated;
-  for (int n = 2; FileMissing(aside) == 0; ++n) aside = dated + "-" + std::to_string(n);
-  std::error_code error;
-  std::filesystem::rename(data_name, aside, error);
-  if (error) throw RuntimeFault{ErrorNumberFromErrno(error.value()), 0};
-  return aside;
+// The files of this call that no list file may be written over: the game's own, and the
+// configuration and drop file by their file names.
+std::vector<std::string> CallsOwnFiles() {
+  std::vector<std::string> own = kit.game_files;
+  for (const std::string& path : {Trim(kit.command_line), state.drop_file_path}) {
+    own.push_back(std::filesystem::path(path).filename().string());
+  }
+  return own;
 }
 
 // The data file as the list that this call goes on with, under the lock. `fresh` tells that a
@@ -105,9 +99,9 @@ TopTenData LoadTopTen(const std::string& data_name, bool& fresh, std::string& no
   fresh = size < 10;  // missing, or too short to be a list
   if (!fresh) {
     lines = ReadTextLines(data_name, kMaxShownBytes);
-    std::string fault = TopTenDataFault(lines);
+    std::string fault = TopTenDataFault(lines, state.door_id, CallsOwnFiles());
     if (!fault.empty()) {
-      std::string aside = KeepAside(data_name);
+      std::string aside = KeepDataFileAside(data_name, kit.io.clock->Today(), kit.io.clock->Now());
       note = data_name + " " + fault + "; kept as " + aside + ", a fresh list started";
       fresh = true;
     }
@@ -139,7 +133,7 @@ std::optional<TopTenData> TopTenInOrder(const std::string& data_name) {
   try {
     if (FileSize(data_name) < 10) return std::nullopt;
     std::vector<std::string> lines = ReadTextLines(data_name, kMaxShownBytes);
-    if (!TopTenDataFault(lines).empty()) return std::nullopt;
+    if (!TopTenDataFault(lines, state.door_id, CallsOwnFiles()).empty()) return std::nullopt;
     TopTenData data = ParseTopTenData(lines);
     const std::string coloured_name = ColouredListName(data.list_name);
     for (const std::string& path : {data_name, data.list_name, coloured_name}) {
@@ -156,6 +150,17 @@ std::optional<TopTenData> TopTenInOrder(const std::string& data_name) {
 }
 
 }  // namespace
+
+std::string KeepDataFileAside(const std::string& data_name, const platform::CalendarDate& date,
+                              const platform::TimeOfDay& time) {
+  std::string dated = data_name + "." + std::to_string(date.year) + TwoDigits(date.month) +
+                      TwoDigits(date.day) + "-" + TwoDigits(time.hours) + TwoDigits(time.minutes) +
+                      TwoDigits(time.seconds);
+  std::string aside = dated;
+  for (int n = 2; FileMissing(aside) == 0; ++n) aside = dated + "-" + std::to_string(n);
+  std::filesystem::rename(data_name, aside);
+  return aside;
+}
 
 void ReplaceTopTenFiles(const std::string& data_name, const std::string& list_name,
                         const TopTenFiles& files) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "door/vantry/kit.h"
 #include "door/vantry/numbers.h"
 #include "door/vantry/random.h"
 #include "door/vantry/vantry.h"
@@ -54,7 +55,7 @@ void Greeting() {
   door::ClearScreen();
   Ask("Would you like instructions? (Y/N) ", 5, 7, 1);
   if (Answered('Y')) {
-    std::string help = "PLAYER.HLP";
+    std::string help(kHelpFile);
     door::ShowTextFile(help);
   }
   door::ClearScreen();
@@ -117,6 +118,7 @@ void Brt1Main() {
   state.program_version = " v1.0";
   state.door_id = std::string(kDoorId);
   state.inactivity_limit = 240;
+  door::kit.game_files = {std::string(kRosterFile), std::string(kHelpFile)};
   ForgetEnrolment();
   door::StartDoor();
   door::DetectAnsi();

@@ -11,6 +11,8 @@ inline constexpr int kRingWeight = 250;
 // The game's title and short identifier in the kit (the top-ten files are named after it).
 inline constexpr std::string_view kProgramTitle = "Brawlton";
 inline constexpr std::string_view kDoorId = "BRT1";
+// The instructions, paged to a caller who asks for them.
+inline constexpr std::string_view kHelpFile = "PLAYER.HLP";
 
 // The whole call; ends through EndCall and never returns.
 void Brt1Main();

@@ -124,7 +124,13 @@ std::int32_t Roster::Count() {
   if (std::fseek(file_, 0, SEEK_END) != 0) FailFromErrno();
   long length = std::ftell(file_);
   if (length < 0) FailFromErrno();
-  return static_cast<std::int32_t>(static_cast<std::size_t>(length) / kRecordSize);
+  const long long records = static_cast<long long>(length) / static_cast<long long>(kRecordSize);
+  // Record numbers are 32-bit: a roster past them is refused whole, never read as a shorter
+  // one whose records the next enrolment would overwrite.
+  if (records > kMaxRecords) {
+    throw door::RuntimeFault{door::kBadRecordNumber, 0, path_ + " holds too many records"};
+  }
+  return static_cast<std::int32_t>(records);
 }
 
 std::optional<Roster::Found> Roster::Lookup(std::string_view user_name) {
@@ -166,7 +172,9 @@ PlayerRecord Roster::Read(std::int32_t number) {
 
 void Roster::Write(std::int32_t number, const PlayerRecord& record) {
   // Never past the end: a record is rewritten in place or appended, nothing else.
-  if (number < 1 || number > Count() + 1) throw door::RuntimeFault{door::kBadRecordNumber, 0};
+  if (number < 1 || number > static_cast<long long>(Count()) + 1) {
+    throw door::RuntimeFault{door::kBadRecordNumber, 0};
+  }
   const long length = std::ftell(file_);  // Count() left the position at the end
   if (length < 0) FailFromErrno();
   if (std::fseek(file_, static_cast<long>(number - 1) * static_cast<long>(kRecordSize), SEEK_SET) !=
@@ -188,7 +196,11 @@ void Roster::Write(std::int32_t number, const PlayerRecord& record) {
 }
 
 std::int32_t Roster::Append(const PlayerRecord& record) {
-  std::int32_t number = Count() + 1;
+  const std::int32_t count = Count();
+  if (count == kMaxRecords) {
+    throw door::RuntimeFault{door::kBadRecordNumber, 0, path_ + " holds too many records"};
+  }
+  std::int32_t number = count + 1;
   Write(number, record);
   return number;
 }

@@ -34,6 +34,8 @@ namespace game {
 inline constexpr std::string_view kRosterFile = "Users.Dat";
 inline constexpr std::size_t kRecordSize = 66;
 inline constexpr std::size_t kNameWidth = 25;  // the `name` field
+// Record numbers are 32-bit: a roster of more records (141 GB) is refused as a whole.
+inline constexpr std::int32_t kMaxRecords = INT32_MAX;
 inline constexpr std::int16_t kStartWeight = 205;
 inline constexpr std::int16_t kWinPoints = 500;
 
@@ -91,7 +93,8 @@ class Roster {
   Roster(const Roster&) = delete;
   Roster& operator=(const Roster&) = delete;
 
-  // Number of whole records (the file length / 66).
+  // Number of whole records (the file length / 66). Throws RuntimeFault 63 ("Bad record
+  // number", the detail naming the file) for a roster of more than kMaxRecords.
   std::int32_t Count();
   // The caller's record number (1-based) and the record, or nothing when no record matches.
   struct Found {

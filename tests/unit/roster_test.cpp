@@ -152,6 +152,32 @@ TEST_F(RosterTest, LookupAcrossManyBlocksIgnoresATornTail) {
   EXPECT_FALSE(roster.Lookup("PLAYER 3001"));
 }
 
+// A sparse roster of more records than a record number can count is refused as a whole: read
+// as a short one, its next enrolment would overwrite a record.
+TEST_F(RosterTest, ARosterPastTheRecordNumbersIsRefused) {
+  for (long long records : {(1LL << 31) + 3, (1LL << 32) + 3}) {
+    SCOPED_TRACE(records);
+    { std::ofstream create{std::string(kRosterFile)}; }
+    fs::resize_file(std::string(kRosterFile), static_cast<std::uintmax_t>(records) * kRecordSize);
+    try {
+      Roster roster;
+      roster.Count();
+      ADD_FAILURE() << "counted";
+    } catch (const door::RuntimeFault& fault) {
+      EXPECT_EQ(fault.error_number, 63);
+      EXPECT_NE(fault.detail.find("Users.Dat"), std::string::npos);
+    }
+    EXPECT_THROW(EnrolPlayer("NEW CALLER", PlayerRecord{}), door::RuntimeFault);
+    EXPECT_EQ(fs::file_size(std::string(kRosterFile)),
+              static_cast<std::uintmax_t>(records) * kRecordSize);
+  }
+  // The last number a roster holds is still counted.
+  fs::resize_file(std::string(kRosterFile), static_cast<std::uintmax_t>(kMaxRecords) * kRecordSize);
+  Roster full;
+  EXPECT_EQ(full.Count(), kMaxRecords);
+  EXPECT_THROW(full.Append(PlayerRecord{}), door::RuntimeFault);
+}
+
 TEST_F(RosterTest, AppendAndRewriteInPlace) {
   EXPECT_FALSE(fs::exists(std::string(kRosterFile)));
   EXPECT_FALSE(FindPlayer("Nobody"));

@@ -14,6 +14,7 @@
 #include "platform/sim/sim.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "sysop/check.h"
 #include "sysop/commands.h"
 #include "sysop/players.h"
 
@@ -76,10 +77,13 @@ Files DamagedTopTen() {
   files["BRT1.BUL"] = "BRT1.BLT\r\n 0 ,NO NAME\r\n";  // two lines of eleven
   return files;
 }
+// A damaged data file as the repair keeps it aside, on the tests' day and time.
+void KeepAside(Files& f) { f["BRT1.BUL.20261224-103000"] = f["BRT1.BUL"]; }
 std::string LiveTemp() { return "BRT1.BUL." + std::to_string(::getpid()) + ".7.tmp"; }
 Files TempFiles() {
   Files files = OnePlayer();
   files["Users.Dat.999999999.3.tmp"] = "left by a door that is gone";
+  files["notes.20240101.1.tmp"] = "the sysop's own, named like a staged copy";
   files[LiveTemp()] = "a replacement in progress";
   return files;
 }
@@ -397,6 +401,7 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        1,
        {"Found: BRT1.BUL is damaged", "Repaired: rebuilt BRT1.BUL"},
        [](Files& f) {
+         KeepAside(f);
          PutTopTen(f, List({{1500, "ANN LEE"}}));
        }},
       {"check without --repair changes nothing",
@@ -418,6 +423,7 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        1,
        {"Found: BRT1.BUL is damaged (names no list file on line 1)", "Repaired: rebuilt BRT1.BUL"},
        [](Files& f) {
+         KeepAside(f);
          PutTopTen(f, List({{1500, "ANN LEE"}}));
        }},
       {"check of a BRT1.BUL with a control character in a name",
@@ -431,6 +437,7 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        {"Found: BRT1.BUL is damaged (has a control character on line 2)",
         "Repaired: rebuilt BRT1.BUL"},
        [](Files& f) {
+         KeepAside(f);
          PutTopTen(f, List({{1500, "ANN LEE"}}));
        }},
       {"check of a BRT1.BUL past the 64 KiB the door reads",
@@ -444,6 +451,7 @@ TEST(SysopCommands, EachCommandOnEachKindOfFolder) {
        1,
        {"Found: BRT1.BUL is damaged", "Repaired: rebuilt BRT1.BUL"},
        [](Files& f) {
+         KeepAside(f);
          PutTopTen(f, List({{1500, "ANN LEE"}}));
        }},
       {"topten of a BRT1.BUL that names no list file",
@@ -739,6 +747,53 @@ TEST(SysopCommands, SeasonNewKeepsAHugeRosterWhole) {
   EXPECT_EQ(code, sysop::kExitOk) << err.str();
   EXPECT_EQ(fs::file_size(folder.PathOf("season-2026-12-24/Users.Dat")), roster.size());
   EXPECT_EQ(fs::file_size(folder.PathOf("Users.Dat")), 0u);
+}
+
+// Only the staged copies of the door's own files are the repair's to remove: any other name is
+// the sysop's, however much it looks like one.
+TEST(SysopCheck, StagedCopiesOfTheDoorsOwnFilesOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"BRT1.BUL.123.4.tmp", true},
+      {"BRT1.BLT.1.1.tmp", true},
+      {"BRT1G.BLT.99.2.tmp", true},
+      {"Users.Dat.999999999.3.tmp", true},
+      {"BRT1.CHK.5.6.tmp", true},
+      {"DOOR.SYS.77.1.tmp", true},
+      {"door32.sys.77.1.tmp", true},
+      {"TOPTEN.BLT.8.1.tmp", true},  // the list line 1 names
+      {"TOPTENG.BLT.8.2.tmp", true},
+      {"notes.20240101.1.tmp", false},
+      {"backup.tar.123.4.tmp", false},
+      {"OTHER.BLT.8.1.tmp", false},
+      {"BRT1.BUL", false},
+      {"BRT1.BUL.123.tmp", false},
+      {"BRT1.BUL.1x.4.tmp", false},
+      {"BRT1.BUL.20261224-103000", false},
+  };
+  for (const auto& [name, staged] : cases) {
+    EXPECT_EQ(sysop::IsStagedCopyOfOwnFile(name, "TOPTEN.BLT"), staged) << name;
+  }
+}
+
+// A repair of a sparse roster past the 32-bit record count cuts its partial last record and no
+// more, and the roster is then refused whole with the reason named.
+TEST(SysopCheck, ARepairOfAHugeRosterCutsOnlyThePartialRecord) {
+  support::PlayFolder folder;
+  folder.WriteFile("Users.Dat", "");
+  const std::uintmax_t whole = ((std::uintmax_t{1} << 32) + 3) * game::kRecordSize;
+  fs::resize_file(folder.PathOf("Users.Dat"), whole + 7);
+  platform::sim::SimClock clock(kToday, kNow);
+  std::istringstream in;
+  std::ostringstream out, err;
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.path());
+  const int code = sysop::RunCommand({"check", "--repair"}, {in, out, err, false}, clock);
+  fs::current_path(previous);
+  EXPECT_NE(code, sysop::kExitOk);
+  EXPECT_EQ(fs::file_size(folder.PathOf("Users.Dat")), whole);
+  EXPECT_NE(err.str().find("Bad record number (error 63): Users.Dat holds too many records"),
+            std::string::npos)
+      << err.str();
 }
 
 }  // namespace

@@ -143,6 +143,52 @@ TEST(TopTenDataFile, NeedsElevenLinesAndIgnoresMore) {
   }
 }
 
+// Line 1 names the list files, which are replaced whole: only files of their own in the game
+// folder, never one of the door's, whatever the case.
+TEST(TopTenNames, TheListFileIsABareNameOfItsOwn) {
+  const std::vector<std::string> own = {"Users.Dat", "PLAYER.HLP", "node7.conf"};
+  const std::pair<const char*, bool> cases[] = {
+      {"BRT1.BLT", true},
+      {"TOPTEN.BLT", true},
+      {"TOPSCORE", true},
+      {"scores.txt", true},
+      {"BRT1G.BLT", true},
+      {"", false},
+      {"   ", false},
+      {".", false},
+      {"..", false},
+      {" .. ", false},
+      {"../x", false},
+      {"lists/top.txt", false},
+      {"/etc/passwd", false},
+      {"Users.Dat", false},
+      {"USERS.DAT", false},
+      {"BRT1.BUL", false},
+      {"brt1.bul", false},
+      {"BRT1.LCK", false},
+      {"VANTRY.ERR", false},
+      {"PLAYER.HLP", false},
+      {"node7.conf", false},
+      {"brawlton.cfg", false},
+      {"NODE1.CFG", false},
+      {"DOOR.SYS", false},
+      {"door32.sys", false},
+      {"PCBOARD.SYS", false},
+      {"USERS.SYS", false},
+      {"CALLINFO.BBS", false},
+      {"DORINFO1.DEF", false},
+      {"DORINFO.DEF", false},  // its coloured twin would be DORINFOG.DEF
+  };
+  for (const auto& [name, allowed] : cases) {
+    EXPECT_EQ(ListFileNameFault(name, "BRT1", own).empty(), allowed) << "\"" << name << "\"";
+  }
+  // A data file whose line 1 is refused is damaged as a whole.
+  std::vector<std::string> lines = FreshTopTenLines("BRT1");
+  EXPECT_EQ(TopTenDataFault(lines, "BRT1", own), "");
+  lines[0] = "Users.Dat";
+  EXPECT_NE(TopTenDataFault(lines, "BRT1", own).find("Users.Dat"), std::string::npos);
+}
+
 TEST(TopTenNames, GRule) {
   const std::pair<const char*, const char*> cases[] = {
       {"BRT1.BLT", "BRT1G.BLT"},
@@ -418,17 +464,23 @@ TEST_F(UpdateTopTenTest, TheFirstLineNamesTheListFiles) {
   for (int i = 0; i < 8; ++i) expected += " 0 ,NO NAME\r\n";
   EXPECT_EQ(Slurp("BRT1.BUL"), expected);
 
-  // A list in another folder: the coloured list lies beside it.
+  // A list in another folder is no list of the game folder: the data file is kept aside and a
+  // fresh list started under the default name; nothing is written in the other folder.
   fs::create_directory("lists.d");
   Put("BRT1.BUL", "lists.d/top.txt" + expected.substr(expected.find("\r\n")));
   UpdateTopTen(3000);
-  EXPECT_NE(Slurp("lists.d/top.txt").find(" 2. John Smith"), std::string::npos);
-  EXPECT_NE(Slurp("lists.d/topG.txt").find(" 2. John Smith"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty("lists.d"));
+  EXPECT_EQ(state.top_ten_list_name, "BRT1.BLT");
+  EXPECT_NE(Slurp("BRT1.BLT").find(" 1. John Smith"), std::string::npos);
   std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path());
-  EXPECT_EQ(names,
-            (std::set<std::string>{"./BRT1.BUL", "./BRT1.LCK", "./TOPTEN.BLT", "./TOPTENG.BLT",
-                                   "./lists.d", "./lists.d/top.txt", "./lists.d/topG.txt"}));
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    std::string name = entry.path().string();
+    if (name.starts_with("./BRT1.BUL.")) name = "./BRT1.BUL.(kept)";
+    names.insert(name);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"./BRT1.BUL", "./BRT1.BUL.(kept)", "./BRT1.LCK",
+                                          "./TOPTEN.BLT", "./TOPTENG.BLT", "./BRT1.BLT",
+                                          "./BRT1G.BLT", "./VANTRY.ERR", "./lists.d"}));
 }
 
 // Two nodes updating at once: every score that belongs in the list ends up in it.
