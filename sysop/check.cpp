@@ -188,7 +188,7 @@ bool IsStagedCopyOfOwnFile(std::string_view file_name, std::string_view list_nam
     own.emplace_back(list_name);
     own.push_back(door::ColouredListName(list_name));
   }
-  if (door::ChooseDropFile(door::UpperCase(*target)) != door::DropFormat::kNone) return true;
+  if (door::ChooseDropFile(text::UpperCase(*target)) != door::DropFormat::kNone) return true;
   return std::find(own.begin(), own.end(), *target) != own.end();
 }
 

@@ -64,7 +64,7 @@ TopTenData ParseTopTenData(const std::vector<std::string>& lines) {
 
 std::string ListFileNameFault(std::string_view name, std::string_view door_id,
                               const std::vector<std::string>& own_files) {
-  const std::string bare = Trim(name);
+  const std::string bare = text::Trim(name);
   if (bare.empty()) return "names no list file on line 1";
   if (name.find('/') != std::string_view::npos || bare == "." || bare == "..") {
     return "names a list file outside the game folder on line 1";
@@ -72,10 +72,10 @@ std::string ListFileNameFault(std::string_view name, std::string_view door_id,
   std::vector<std::string> own{TopTenDataName(door_id), TopTenLockName(door_id),
                                std::string(kErrorLogName)};
   own.insert(own.end(), own_files.begin(), own_files.end());
-  for (const std::string& candidate : {bare, Trim(ColouredListName(bare))}) {
-    const std::string upper = UpperCase(candidate);
+  for (const std::string& candidate : {bare, text::Trim(ColouredListName(bare))}) {
+    const std::string upper = text::UpperCase(candidate);
     bool door_file = ChooseDropFile(upper) != DropFormat::kNone || upper.ends_with(".CFG");
-    for (const std::string& file : own) door_file = door_file || upper == UpperCase(Trim(file));
+    for (const std::string& file : own) door_file = door_file || upper == text::UpperCase(text::Trim(file));
     if (door_file) return "names the door's own file " + candidate + " as a list file on line 1";
   }
   return "";

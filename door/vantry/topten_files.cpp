@@ -80,7 +80,7 @@ void HealListFiles(const TopTenData& data) {
 // configuration and drop file by their file names.
 std::vector<std::string> CallsOwnFiles() {
   std::vector<std::string> own = kit.game_files;
-  for (const std::string& path : {Trim(kit.command_line), state.drop_file_path}) {
+  for (const std::string& path : {text::Trim(kit.command_line), state.drop_file_path}) {
     own.push_back(std::filesystem::path(path).filename().string());
   }
   return own;
