@@ -9,9 +9,20 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 namespace server {
 namespace {
@@ -52,6 +63,26 @@ std::uint64_t DeviceRights(int abi) {
   if (abi >= 3) rights |= kFsTruncate;
   if (abi >= 5) rights |= kFsIoctlDev;
   return rights;
+}
+
+// A sanitizer build's doors write their reports where the sanitizers' log_path says (the
+// tests gather them there); confined, a report would be lost. Only in such a build.
+std::vector<fs::path> SanitizerReportFolders() {
+  std::vector<fs::path> folders;
+  if (!kSanitized) return folders;
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    const char* options = std::getenv(variable);
+    if (options == nullptr) continue;
+    const std::string_view text(options);
+    for (std::size_t at = text.find("log_path="); at != std::string_view::npos;
+         at = text.find("log_path=", at + 1)) {
+      const std::size_t start = at + 9;
+      const std::size_t end = text.find_first_of(": ,", start);
+      const fs::path file(std::string(text.substr(start, end - start)));
+      if (file.is_absolute()) folders.push_back(file.parent_path());
+    }
+  }
+  return folders;
 }
 
 class Ruleset {
@@ -139,6 +170,7 @@ int DoorRuleset(const DoorReach& reach) {
   ruleset.Allow("/", LANDLOCK_ACCESS_FS_READ_DIR, true);
   ruleset.Allow("/etc", kRead, false);
   ruleset.Allow("/proc", kRead, false);
+  for (const fs::path& folder : SanitizerReportFolders()) ruleset.Allow(folder, all, false);
   for (const char* device : {"/dev/null", "/dev/zero", "/dev/urandom", "/dev/tty", "/dev/pts"}) {
     ruleset.Allow(device, DeviceRights(abi) | LANDLOCK_ACCESS_FS_READ_DIR, false);
   }

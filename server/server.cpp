@@ -258,7 +258,8 @@ void Server::KeepCallsOfAnEarlierStart() {
   for (const CallRow& row : ParseStatusFile(text.str())) {
     if (NodeHeld(config_, row.node)) {
       earlier_calls_.push_back(row);
-      LogEvent("node " + std::to_string(row.node) + " is still held by a call of an earlier start");
+      LogEvent("node " + std::to_string(row.node) + " is still held by the call of " +
+               text::Quoted(row.player) + " from an earlier start");
     }
   }
 }

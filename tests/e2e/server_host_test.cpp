@@ -119,7 +119,9 @@ TEST(ServerHost, ANodeStaysWithItsDoorAcrossAKilledServer) {
   const std::size_t before = server.log().size();
   server.Restart();
   ASSERT_TRUE(server.WaitForLog("started", 10, before)) << server.log();
-  EXPECT_NE(server.log().find("node 1 is still held", before), std::string::npos) << server.log();
+  EXPECT_NE(server.log().find("node 1 is still held by the call of \"First Player\"", before),
+            std::string::npos)
+      << server.log();
 
   LineCaller second(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
   ASSERT_NO_FATAL_FAILURE(RegisterOnTelnet(second, "Second Player"));
