@@ -284,4 +284,14 @@ bool SignedBy(std::string_view file, const PublicKey& key) {
   return signed_parts && Verify(signed_parts->body, signed_parts->signature, key);
 }
 
+std::uint64_t SaidSequence(std::string_view file) {
+  constexpr std::string_view kKey = "\nsequence ";
+  std::size_t at = file.substr(0, 256).find(kKey);
+  if (at == std::string_view::npos) return 0;
+  std::string_view digits = file.substr(at + kKey.size(), 20);
+  std::uint64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
+
 }  // namespace league

@@ -99,5 +99,8 @@ std::variant<SignedParts, Fault> SplitSigned(std::string_view file);
 std::variant<ScorePacket, Fault> DecodeScores(std::string_view file);
 std::variant<LeagueTable, Fault> DecodeTable(std::string_view file);
 bool SignedBy(std::string_view file, const PublicKey& key);
+// The sequence a packet or table says it has on its "sequence" line among its first lines,
+// nothing else checked (0 when there is none): the order in which a run takes its files.
+std::uint64_t SaidSequence(std::string_view file);
 
 }  // namespace league

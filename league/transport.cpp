@@ -136,7 +136,13 @@ std::vector<std::string> InboundNames(const std::string& inbound, std::string_vi
     if (plain) names.push_back(name);
   }
   if (error) throw LeagueError{"cannot read the inbound " + inbound + ": " + error.message()};
-  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::uint64_t, std::string>> ordered;
+  for (std::string& name : names) {
+    ordered.emplace_back(SaidSequence(ReadArrival(inbound + "/" + name).bytes), std::move(name));
+  }
+  std::sort(ordered.begin(), ordered.end());
+  names.clear();
+  for (auto& [sequence, name] : ordered) names.push_back(std::move(name));
   return names;
 }
 

@@ -36,7 +36,9 @@ std::string FlowFileName(std::string_view address);
 std::string Send(const LeagueFile& file, const Peer& peer, std::string_view bytes,
                  std::string_view extension, bool flush = true);
 
-// The names in the inbound with the extension (either case), sorted.
+// The names in the inbound with the extension (either case), in the order of the sequences the
+// files say they have (then by name), so that a board's packets, or the hub's tables, that
+// came together are taken oldest first.
 std::vector<std::string> InboundNames(const std::string& inbound, std::string_view extension);
 
 // An inbound file's bytes, or why it is refused unread.

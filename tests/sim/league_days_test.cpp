@@ -1,7 +1,8 @@
 // The league's days in virtual time: the tool's league commands run in-process on a simulated
 // clock, so that a month passes in a moment. A member that sends nothing for the hub's set
 // number of days leaves the table and comes back with its next packet; a member whose scores
-// have not changed still sends once a day, so that it never drops out by standing still.
+// have not changed still sends once a day, so that it never drops out by standing still; files
+// that wait together are taken oldest first, so none of them is refused as older.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,7 +73,13 @@ TEST(LeagueDays, ASilentMemberDropsOutAfterTheSetDaysAndComesBack) {
 
   EXPECT_EQ(Sysop(brd2, {"league", "export"}, clock).code, 0);
   EXPECT_EQ(Sysop(brd3, {"league", "export"}, clock).code, 0);
-  EXPECT_EQ(Sysop(hub, {"league", "import"}, clock).code, 0);
+  // Two packets of one board that wait together are both taken, the older first.
+  EXPECT_EQ(Sysop(brd3, {"league", "export", "--force"}, clock).code, 0);
+  const Ran first = Sysop(hub, {"league", "import"}, clock);
+  EXPECT_EQ(first.code, 0) << first.said;
+  EXPECT_LT(first.said.find("sequence 1 of board BRD3"),
+            first.said.find("sequence 2 of board BRD3"))
+      << first.said;
   EXPECT_NE(table().find("JANE DOE"), std::string::npos);
 
   // Half a day on, nothing changed: nothing is sent.
@@ -93,7 +100,10 @@ TEST(LeagueDays, ASilentMemberDropsOutAfterTheSetDaysAndComesBack) {
   EXPECT_NE(Sysop(hub, {"league", "status"}, clock).said.find("dropped out"), std::string::npos);
   // The packet is kept: its next one brings the board back.
   EXPECT_TRUE(fs::exists(hub.PathOf("league/boards/BRD2.LSP")));
-  EXPECT_EQ(Sysop(brd2, {"league", "sync"}, clock).code, 0);
+  // Its sync takes the two tables that waited for it, the older first.
+  const Ran sync = Sysop(brd2, {"league", "sync"}, clock);
+  EXPECT_EQ(sync.code, 0) << sync.said;
+  EXPECT_LT(sync.said.find(": table 1 of"), sync.said.find(": table 2 of")) << sync.said;
   EXPECT_EQ(Sysop(hub, {"league", "import"}, clock).code, 0);
   EXPECT_NE(table().find("JANE DOE\tTHE TESTER\tBRD2\t1500\n"), std::string::npos) << table();
 }
