@@ -18,8 +18,8 @@ void SysopChat() {
   // F10 is ignored from here to the end of the chat: the kit drops it while this handler runs.
   state.last_key_time = SecondsNow();
   ClearScreen();
-  Print("Sysop CHAT active at " + ClockText(), 15, 0, 0, 0, state.cursor_row, state.cursor_col,
-        1, 0, 0);
+  Print("Sysop CHAT active at " + ClockText(),
+        {.foreground = 15, .row = state.cursor_row, .column = state.cursor_col, .line_end = true});
   int start_minute = MinuteOfDay();
   state.chat_active = 1;
   state.cursor_row = 3;
@@ -32,8 +32,8 @@ void SysopChat() {
   state.last_key_time = SecondsNow();
   CheckInactivity(state.last_key_time);
   NewLines(2);
-  Print("Sysop CHAT ended at " + ClockText(), 15, 0, 0, 0, state.cursor_row, state.cursor_col, 1,
-        0, 0);
+  Print("Sysop CHAT ended at " + ClockText(),
+        {.foreground = 15, .row = state.cursor_row, .column = state.cursor_col, .line_end = true});
   int minutes = MinuteOfDay() - start_minute;
   if (minutes < 0) minutes += 1440;
   state.time_adjust = ClampI16(state.time_adjust - static_cast<long long>(minutes));

@@ -127,14 +127,14 @@ void EndCall(std::string_view show_thanks) {
     std::string title = state.program_title;
     Print(std::string(static_cast<std::size_t>(Indent("Thank YOU FOR USING " + title)), ' ') +
               "Thank you for using ^" + title + "^",
-          14, 0, 0, 0, 0, 0, 1, 0, 0);
+          {.foreground = 14, .line_end = true});
     NewLines(1);
     std::string bbs = text::Trim(state.bbs_name);
     Print(std::string(static_cast<std::size_t>(Indent("PLEASE WAIT WHILE " + bbs + " RELOADS.")),
                       ' ') +
               "Please wait while |" + bbs + "| reloads.",
-          11, 0, 0, 0, 0, 0, 0, 0, 0);
-    Print(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0);
+          {.foreground = 11});
+    Print(" ", {.foreground = 15, .line_end = true});
     NewLines(2);
   }
   kit.ending = true;

@@ -56,7 +56,7 @@ void DosShell() {
     return;
   }
   NewLines(1);
-  Print("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0);
+  Print("Sysop has exited to DOS ...", {.foreground = 12, .line_end = true});
   NewLines(1);
   platform::Console& console = *kit.io.console;
   console.SetWindow(1, 25);
@@ -68,16 +68,17 @@ void DosShell() {
   state.last_key_time = SecondsNow();
   ClearScreen();
   NewLines(2);
-  Print("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0);
+  Print("I'm back. Thanks for waiting!", {.foreground = 11, .line_end = true, .centre = true});
   NewLines(1);
-  Print("Press ENTER to continue", 11, 0, 0, 0, 0, 0, 1, 1, 0);
+  Print("Press ENTER to continue", {.foreground = 11, .line_end = true, .centre = true});
 }
 
 void TimeCheck() {
   UpdateStatus();
   if (state.time_left < 2) {
     NewLines(1);
-    Print("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    Print("Sorry, but your time has expired!",
+          {.foreground = 12, .beep = true, .line_end = true, .centre = true});
     EndCall("Y");
   }
   PutLocalCursorBack();

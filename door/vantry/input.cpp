@@ -48,7 +48,7 @@ enum class Step { kGoOn, kEndOfAnswer, kReturn };
 // the length check.
 Step Accept(char character, int echo_colour, int max_length) {
   if (max_length <= 0 && state.input_text.size() >= kUnlimitedAnswerBound) return Step::kGoOn;
-  Print(std::string_view(&character, 1), echo_colour, 0, 0, 0, 0, 0, 0, 0, 0);
+  Print(std::string_view(&character, 1), {.foreground = echo_colour});
   state.input_text += character;
   if (state.cursor_col >= 79) {
     // memrchr, not rfind: an answer without a blank is searched whole for every key past the
@@ -60,10 +60,10 @@ Step Accept(char character, int echo_colour, int max_length) {
       std::string word = state.input_text.substr(blank + 1);
       int w = static_cast<int>(word.size());
       state.cursor_col = static_cast<std::int16_t>(state.cursor_col - w);
-      Print(std::string(word.size(), ' '), echo_colour, 0, 0, 0, state.cursor_row,
-            state.cursor_col, 0, 0, 0);
+      Print(std::string(word.size(), ' '),
+            {.foreground = echo_colour, .row = state.cursor_row, .column = state.cursor_col});
       NewLines(1);
-      Print(word, echo_colour, 0, 0, 0, 0, 0, 0, 0, 0);
+      Print(word, {.foreground = echo_colour});
       return Step::kReturn;
     }
   }
@@ -233,7 +233,7 @@ void CheckInactivity(float last_key) {
     int limit = state.inactivity_limit;
     std::string message = "Keyboard timeout after " + std::to_string(limit / 60) + "." +
                           std::to_string((limit % 60) * 100 / 60) + " minutes . . .";
-    Print(message, 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    Print(message, {.foreground = 12, .beep = true, .line_end = true, .centre = true});
     Delay(3);
     EndCall("Y");
   }

@@ -160,6 +160,12 @@ void Print(std::string_view text, int foreground, int background, int blink, int
   CheckPoint();
 }
 
+void Print(std::string_view text, const PrintOptions& options) {
+  Print(text, options.foreground, options.background, options.blink ? 1 : 0, options.beep ? 1 : 0,
+        options.row, options.column, options.line_end ? 1 : 0, options.centre ? 1 : 0,
+        static_cast<int>(options.letter_case));
+}
+
 void ClearScreen() {
   CheckPoint();
   state.cursor_row = 1;
@@ -211,23 +217,25 @@ void PressEnter() {
   NewLines(1);
   std::string text(27, ' ');
   text += state.ansi_detected == -1 ? "Press <}ENTER}> to Continue" : "Press <ENTER> to Continue";
-  Print(text, 12, 0, 1, 0, 23, 1, 0, 0, 0);
+  Print(text, {.foreground = 12, .blink = true, .row = 23, .column = 1});
   state.keep_line = 1;
   GetInput(1, 0);
-  Print(std::string(55, ' '), 12, 0, 0, 0, 23, 1, 0, 0, 0);
+  Print(std::string(55, ' '), {.foreground = 12, .row = 23, .column = 1});
 }
 
 void PressEnterOrExit() {
   NewLines(1);
   std::string blanks(20, ' ');
   if (state.ansi_detected == -1) {
-    Print(blanks + "Press <}ENTER}> to Continue or", 12, 0, 1, 0, 23, 1, 0, 0, 0);
-    Print("<}E}> to Exit", 12, 0, 1, 0, 0, 0, 0, 0, 0);
+    Print(blanks + "Press <}ENTER}> to Continue or",
+          {.foreground = 12, .blink = true, .row = 23, .column = 1});
+    Print("<}E}> to Exit", {.foreground = 12, .blink = true});
   } else {
-    Print(blanks + "Press <ENTER> to Continue or <E> to Exit", 12, 0, 1, 0, 23, 1, 0, 0, 0);
+    Print(blanks + "Press <ENTER> to Continue or <E> to Exit",
+          {.foreground = 12, .blink = true, .row = 23, .column = 1});
   }
   GetInput(1, 0);
-  Print(std::string(65, ' '), 12, 0, 0, 0, 23, 0, 0, 1, 0);
+  Print(std::string(65, ' '), {.foreground = 12, .row = 23, .centre = true});
 }
 
 void Delay(int seconds) {

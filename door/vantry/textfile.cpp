@@ -49,7 +49,7 @@ void ShowTextFile(std::string& file_name) {
   file_name = text::Trim(file_name);
   if (FileMissing(file_name) != 0) {
     NewLines(1);
-    Print("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    Print("File not found!", {.foreground = 12, .beep = true, .line_end = true, .centre = true});
     Delay(2);
     return;
   }
@@ -61,7 +61,7 @@ void ShowTextFile(std::string& file_name) {
     if (IsAnsiLine(line)) {
       count += ShowAnsiLine(line);
     } else {
-      Print(line, 15, 0, 0, 0, 0, 0, 1, 0, 0);
+      Print(line, {.foreground = 15, .line_end = true});
       ++count;
     }
     if (count == kPageLines) {

@@ -207,8 +207,8 @@ void CheckTopTen() {
 
 void OfferTopTen() {
   ClearScreen();
-  Print("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0, 11, 1, 0,
-        0, 0);
+  Print("                Would you like to see the Top Ten List? [Y/n] > ",
+        {.foreground = 14, .row = 11, .column = 1});
   GetInput(1, 0);
   if (text::UpperCase(state.input_text) == "N") return;
 
@@ -235,7 +235,8 @@ void OfferTopTen() {
   if (!note.empty()) AppendErrorLogNote(note);
   if (damaged) {
     NewLines(2);
-    Print("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    Print("Sorry, couldn't find the Top Ten List!",
+          {.foreground = 12, .beep = true, .line_end = true, .centre = true});
     PressEnter();
     return;
   }
@@ -245,7 +246,7 @@ void OfferTopTen() {
   static constexpr std::array<int, 14> kLineColours{15, 10, 14, 12, 11, 11, 11,
                                                     11, 11, 11, 11, 11, 11, 14};
   for (std::size_t number = 1; number <= kLineColours.size(); ++number) {
-    Print(LineAt(lines, number), kLineColours[number - 1], 0, 0, 0, 0, 0, 1, 0, 0);
+    Print(LineAt(lines, number), {.foreground = kLineColours[number - 1], .line_end = true});
   }
   PressEnter();
 }

@@ -18,6 +18,22 @@ void DrawBigText(std::string_view text, std::string_view fill, int row, int colu
                  std::uint8_t attribute);
 
 // Output (output.cpp). Colours are the PC's: foreground 0-15, background 0-7.
+enum class LetterCase { kAsItIs = 0, kUpper = 1, kLower = -1 };
+// How Print shows its text, by name; whatever is left out is 0, false or as it is.
+struct PrintOptions {
+  int foreground = 0;
+  int background = 0;
+  bool blink = false;
+  bool beep = false;  // a bell follows the text towards the caller
+  int row = 0;        // 0: at the kit's cursor
+  int column = 0;     // 0: at the kit's cursor
+  bool line_end = false;
+  bool centre = false;  // in the middle of the 80 columns, whatever the column
+  LetterCase letter_case = LetterCase::kAsItIs;
+};
+void Print(std::string_view text, const PrintOptions& options);
+// The same with every option a number, as the kit's interface has them: non-zero blink, beep
+// and line end are on; centre 1 centres; letter case 1 is upper, -1 lower, any other as it is.
 void Print(std::string_view text, int foreground, int background, int blink, int beep, int row,
            int column, int line_end, int centre, int letter_case);
 void ClearScreen();

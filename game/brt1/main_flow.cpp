@@ -26,7 +26,7 @@ constexpr int kAnswerSeconds = 180;
 
 // A question: centred on its row, no line end, answered on the same line.
 void Ask(std::string_view question, int colour, int row, int max_length) {
-  Print(question, colour, 0, 0, 0, row, 0, 0, 1, 0);
+  Print(question, {.foreground = colour, .row = row, .centre = true});
   door::GetInput(max_length, kAnswerSeconds);
 }
 
@@ -64,7 +64,8 @@ void Greeting() {
 // The enrolment questions; the record ready to append.
 PlayerRecord EnrolmentAnswers() {
   PlayerRecord record;
-  Print("You are a new player.  Please answer the following questions.", 4, 0, 0, 0, 9, 0, 1, 0, 0);
+  Print("You are a new player.  Please answer the following questions.",
+        {.foreground = 4, .row = 9, .line_end = true});
   record.name.Set(state.user_name);
   record.height.Set(AskUntilGiven("What's your height (Example 5'11'')? ", 12, 10));
   record.age.Set(AskUntilGiven("What's your age? ", 13, 2));
@@ -99,11 +100,14 @@ bool WeightGate(PlayerRecord& player) {
   for (;;) {
     if (player.weight >= kRingWeight) return true;
     door::ClearScreen();
-    Print("You must Weight at least 250 lbs to wrestle with the big boys!", 4, 0, 0, 1, 8, 0, 1, 1,
-          0);
-    Print("Your current weight is only ", 4, 0, 0, 0, 9, 0, 1, 1, 0);
-    Print(door::BlankLedNumber(player.weight), 4, 0, 1, 0, 10, 0, 1, 1, 0);
-    Print("so go lift weights until you're man enough to wrestle!!", 4, 0, 0, 0, 11, 0, 1, 1, 0);
+    Print("You must Weight at least 250 lbs to wrestle with the big boys!",
+          {.foreground = 4, .beep = true, .row = 8, .line_end = true, .centre = true});
+    Print("Your current weight is only ",
+          {.foreground = 4, .row = 9, .line_end = true, .centre = true});
+    Print(door::BlankLedNumber(player.weight),
+          {.foreground = 4, .blink = true, .row = 10, .line_end = true, .centre = true});
+    Print("so go lift weights until you're man enough to wrestle!!",
+          {.foreground = 4, .row = 11, .line_end = true, .centre = true});
     Ask("Do you wish to lift weights? (y/n) ", 15, 12, 1);
     if (Answered('N')) return false;
     if (Answered('Y')) WeightTraining(player);

@@ -21,50 +21,57 @@ using door::Print;
 
 void Intro(const Opponent& opponent) {
   door::ClearScreen();
-  Print(opponent.intro_heading, 9, 0, 0, 1, 5, 0, 1, 1, 0);
+  Print(opponent.intro_heading,
+        {.foreground = 9, .beep = true, .row = 5, .line_end = true, .centre = true});
   int row = opponent.art_top_row;
-  for (const std::string& line : opponent.art_lines) Print(line, 12, 0, 0, 0, row++, 0, 1, 1, 0);
-  Print(opponent.taunt, 9, 0, 0, 0, opponent.taunt_row, 0, 1, 1, 0);
+  for (const std::string& line : opponent.art_lines)
+    Print(line, {.foreground = 12, .row = row++, .line_end = true, .centre = true});
+  Print(opponent.taunt,
+        {.foreground = 9, .row = opponent.taunt_row, .line_end = true, .centre = true});
   door::Delay(3);
   door::ClearScreen();
 }
 
 void MatchupCard(const Opponent& opponent, std::string_view nickname, std::string_view weight_text,
                  std::string_view height_text, std::string_view age_text) {
-  Print("Today's Matchup", 9, 0, 0, 0, 2, 30, 1, 0, 0);
-  Print("---------------", 9, 0, 0, 0, 3, 30, 1, 0, 0);
-  Print(nickname, 6, 0, 0, 0, 5, 10, 0, 0, 0);
-  Print("vs.", 4, 0, 0, 0, 5, 35, 0, 0, 0);
-  Print(opponent.banner_name, 15, 0, 0, 0, 5, 50, 1, 0, 0);
-  Print(nickname, 6, 0, 0, 0, 7, 10, 0, 0, 0);
-  Print(opponent.card_name, 15, 0, 0, 0, 7, 50, 1, 0, 0);
-  Print("Weight: ", 6, 0, 0, 0, 8, 10, 0, 0, 0);
-  Print(weight_text, 6, 0, 0, 0, 8, 18, 0, 0, 0);
-  Print(opponent.weight_line, 15, 0, 0, 0, 8, 50, 1, 0, 0);
-  Print("Height: ", 6, 0, 0, 0, 9, 10, 0, 0, 0);
-  Print(height_text, 6, 0, 0, 0, 9, 18, 0, 0, 0);
-  Print(opponent.height_line, 15, 0, 0, 0, 9, 50, 1, 0, 0);
-  Print("Age: ", 6, 0, 0, 0, 10, 10, 0, 0, 0);
-  Print(age_text, 6, 0, 0, 0, 10, 15, 0, 0, 0);
-  Print(opponent.age_line, 15, 0, 0, 0, 10, 50, 1, 0, 0);
+  Print("Today's Matchup", {.foreground = 9, .row = 2, .column = 30, .line_end = true});
+  Print("---------------", {.foreground = 9, .row = 3, .column = 30, .line_end = true});
+  Print(nickname, {.foreground = 6, .row = 5, .column = 10});
+  Print("vs.", {.foreground = 4, .row = 5, .column = 35});
+  Print(opponent.banner_name, {.foreground = 15, .row = 5, .column = 50, .line_end = true});
+  Print(nickname, {.foreground = 6, .row = 7, .column = 10});
+  Print(opponent.card_name, {.foreground = 15, .row = 7, .column = 50, .line_end = true});
+  Print("Weight: ", {.foreground = 6, .row = 8, .column = 10});
+  Print(weight_text, {.foreground = 6, .row = 8, .column = 18});
+  Print(opponent.weight_line, {.foreground = 15, .row = 8, .column = 50, .line_end = true});
+  Print("Height: ", {.foreground = 6, .row = 9, .column = 10});
+  Print(height_text, {.foreground = 6, .row = 9, .column = 18});
+  Print(opponent.height_line, {.foreground = 15, .row = 9, .column = 50, .line_end = true});
+  Print("Age: ", {.foreground = 6, .row = 10, .column = 10});
+  Print(age_text, {.foreground = 6, .row = 10, .column = 15});
+  Print(opponent.age_line, {.foreground = 15, .row = 10, .column = 50, .line_end = true});
   ShowStrengths();
   for (int i = 0; i < 3; ++i) {
-    Print(opponent.strength_labels[static_cast<std::size_t>(i)], 15, 0, 0, 0, 15 + i, 50, 1, 0, 0);
+    Print(opponent.strength_labels[static_cast<std::size_t>(i)],
+          {.foreground = 15, .row = 15 + i, .column = 50, .line_end = true});
   }
-  Print(opponent.comment, 4, 0, 0, 0, 20, 10, 1, 0, 0);
+  Print(opponent.comment, {.foreground = 4, .row = 20, .column = 10, .line_end = true});
   door::PressEnter();
   ShowHoldsMenu();
 }
 
 void ShowMessage(const Message& message) {
-  if (!message.line1.empty()) Print(message.line1, 15, 0, 0, 0, 20, 4, 1, 0, 0);
-  if (!message.line2.empty()) Print(message.line2, 15, 0, 0, 0, 21, 0, 1, 1, 0);
+  if (!message.line1.empty())
+    Print(message.line1, {.foreground = 15, .row = 20, .column = 4, .line_end = true});
+  if (!message.line2.empty())
+    Print(message.line2, {.foreground = 15, .row = 21, .line_end = true, .centre = true});
 }
 
 void ScoreLine(const Opponent& opponent, int points) {
-  Print(std::string(26, ' '), 0, 0, 0, 0, 23, 30, 0, 0, 0);
-  Print("Your score is: ", 15, 0, 0, 0, 23, opponent.score_column, 0, 0, 0);
-  Print(door::BlankLedNumber(points), 6, 0, 0, 0, 23, opponent.score_column + 16, 0, 0, 0);
+  Print(std::string(26, ' '), {.row = 23, .column = 30});
+  Print("Your score is: ", {.foreground = 15, .row = 23, .column = opponent.score_column});
+  Print(door::BlankLedNumber(points),
+        {.foreground = 6, .row = 23, .column = opponent.score_column + 16});
 }
 
 // The points of the whole loop, from the first "Hold: " prompt to the answer "22".
@@ -74,12 +81,12 @@ int HoldsLoop(const Opponent& opponent) {
   std::string answer;
   const std::string blanks(76, ' ');
   while (answer != "22") {
-    Print("   ", 0, 0, 0, 0, 15, 31, 0, 0, 0);
-    Print("Hold: ", 6, 0, 0, 0, 15, 25, 0, 0, 0);
+    Print("   ", {.row = 15, .column = 31});
+    Print("Hold: ", {.foreground = 6, .row = 15, .column = 25});
     door::GetInput(3, 180);
     answer = door::state.input_text;
-    Print(blanks, 0, 0, 0, 0, 20, 4, 1, 0, 0);
-    Print(blanks, 0, 0, 0, 0, 21, 4, 1, 0, 0);
+    Print(blanks, {.row = 20, .column = 4, .line_end = true});
+    Print(blanks, {.row = 21, .column = 4, .line_end = true});
     int hold = HoldChoice(answer);
     if (hold != 0 && ++attempts[static_cast<std::size_t>(hold - 1)] < kSpentAttempt) {
       if (door::RandomPick(3) != 2) {

@@ -18,31 +18,34 @@ using door::Print;
 void ResultScreen(const std::vector<std::string>& art, const std::array<LinePair, 5>& pairs) {
   door::ClearScreen();
   int row = 2;
-  for (const std::string& line : art) Print(line, 9, 0, 0, 0, row++, 0, 1, 1, 0);
+  for (const std::string& line : art)
+    Print(line, {.foreground = 9, .row = row++, .line_end = true, .centre = true});
   const LinePair& pair = pairs[static_cast<std::size_t>(door::RandomPick(5) - 1)];
-  Print(pair[0], 12, 0, 0, 0, 10, 0, 1, 1, 0);
-  Print(pair[1], 12, 0, 0, 0, 11, 0, 1, 1, 0);
+  Print(pair[0], {.foreground = 12, .row = 10, .line_end = true, .centre = true});
+  Print(pair[1], {.foreground = 12, .row = 11, .line_end = true, .centre = true});
   door::Delay(5);
 }
 
 }  // namespace
 
 void ShowStrengths() {
-  Print("Players' Strengths", 9, 0, 0, 0, 12, 30, 1, 0, 0);
-  Print("------------------", 9, 0, 0, 0, 13, 30, 1, 0, 0);
+  Print("Players' Strengths", {.foreground = 9, .row = 12, .column = 30, .line_end = true});
+  Print("------------------", {.foreground = 9, .row = 13, .column = 30, .line_end = true});
   const StrengthSet& set = StrengthSets()[static_cast<std::size_t>(door::RandomPick(3) - 1)];
   int row = 15;
-  for (const std::string& line : set) Print(line, 15, 0, 0, 0, row++, 10, 1, 0, 0);
+  for (const std::string& line : set)
+    Print(line, {.foreground = 15, .row = row++, .column = 10, .line_end = true});
 }
 
 void ShowHoldsMenu() {
   door::ClearScreen();
-  Print("BRAWLTON!", 9, 0, 0, 0, 2, 0, 0, 1, 0);
-  Print("Holds and Maneuvers", 5, 0, 0, 0, 5, 30, 1, 0, 0);
-  Print("-------------------", 5, 0, 0, 0, 6, 30, 1, 0, 0);
+  Print("BRAWLTON!", {.foreground = 9, .row = 2, .centre = true});
+  Print("Holds and Maneuvers", {.foreground = 5, .row = 5, .column = 30, .line_end = true});
+  Print("-------------------", {.foreground = 5, .row = 6, .column = 30, .line_end = true});
   int row = 7;
-  for (const std::string& line : HoldsMenuLines()) Print(line, 15, 0, 0, 0, row++, 3, 1, 0, 0);
-  Print("<22> Quit to Main Menu", 15, 0, 0, 0, 14, 28, 1, 0, 0);
+  for (const std::string& line : HoldsMenuLines())
+    Print(line, {.foreground = 15, .row = row++, .column = 3, .line_end = true});
+  Print("<22> Quit to Main Menu", {.foreground = 15, .row = 14, .column = 28, .line_end = true});
 }
 
 void ShowWinScreen() { ResultScreen(WinArt(), CheerLines()); }

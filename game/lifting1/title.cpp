@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 void Centred(std::string_view text, int colour, int row) {
-  door::Print(text, colour, 0, 0, 0, row, 0, 1, 1, 0);
+  door::Print(text, {.foreground = colour, .row = row, .line_end = true, .centre = true});
 }
 
 }  // namespace

@@ -15,18 +15,18 @@ using door::Print;
 
 void Menu() {
   door::ClearScreen();
-  Print("Weight Training", 6, 0, 0, 0, 3, 0, 1, 1, 0);
-  Print("---------------", 6, 0, 0, 0, 4, 0, 1, 1, 0);
-  Print("<1> Squats           <5> Upright Rows        <9> Leg Extensions", 15, 0, 0, 0, 5, 0, 1, 1,
-        0);
-  Print("<2> Bench Press      <6> Curls               <10> Pulldowns    ", 15, 0, 0, 0, 6, 0, 1, 1,
-        0);
-  Print("<3> Press            <7> Leg Press                             ", 15, 0, 0, 0, 7, 0, 1, 1,
-        0);
-  Print("<4> Deadlift         <8> Hack Squats                           ", 15, 0, 0, 0, 8, 0, 1, 1,
-        0);
-  Print("                 <15> Finished the Workout                     ", 15, 0, 0, 0, 10, 0, 1, 1,
-        0);
+  Print("Weight Training", {.foreground = 6, .row = 3, .line_end = true, .centre = true});
+  Print("---------------", {.foreground = 6, .row = 4, .line_end = true, .centre = true});
+  Print("<1> Squats           <5> Upright Rows        <9> Leg Extensions",
+        {.foreground = 15, .row = 5, .line_end = true, .centre = true});
+  Print("<2> Bench Press      <6> Curls               <10> Pulldowns    ",
+        {.foreground = 15, .row = 6, .line_end = true, .centre = true});
+  Print("<3> Press            <7> Leg Press                             ",
+        {.foreground = 15, .row = 7, .line_end = true, .centre = true});
+  Print("<4> Deadlift         <8> Hack Squats                           ",
+        {.foreground = 15, .row = 8, .line_end = true, .centre = true});
+  Print("                 <15> Finished the Workout                     ",
+        {.foreground = 15, .row = 10, .line_end = true, .centre = true});
 }
 
 }  // namespace
@@ -54,15 +54,15 @@ int TrainingChoice(std::string_view answer) {
 void LiftSet() {
   const std::string blanks(77, ' ');
   for (int rep = 1; rep <= 10; ++rep) {
-    Print("Come on, You can do it!!!", 6, 0, 1, 0, 17, 0, 0, 1, 0);
-    Print(door::BlankLedNumber(rep), 6, 0, 0, 0, 18, 0, 0, 1, 0);
+    Print("Come on, You can do it!!!", {.foreground = 6, .blink = true, .row = 17, .centre = true});
+    Print(door::BlankLedNumber(rep), {.foreground = 6, .row = 18, .centre = true});
     door::Delay(1);
   }
-  Print(blanks, 0, 0, 0, 0, 17, 0, 0, 1, 0);
-  Print(blanks, 0, 0, 0, 0, 18, 0, 0, 1, 0);
-  Print("Wow, what a set!!!", 6, 0, 1, 0, 17, 0, 0, 1, 0);
+  Print(blanks, {.row = 17, .centre = true});
+  Print(blanks, {.row = 18, .centre = true});
+  Print("Wow, what a set!!!", {.foreground = 6, .blink = true, .row = 17, .centre = true});
   door::Delay(2);
-  Print(blanks, 0, 0, 0, 0, 17, 0, 0, 1, 0);
+  Print(blanks, {.row = 17, .centre = true});
 }
 
 void WeightTraining(const PlayerRecord& record) {
@@ -70,18 +70,18 @@ void WeightTraining(const PlayerRecord& record) {
   std::int16_t weight = record.weight;
   int choice = 0;
   do {
-    Print("   ", 0, 0, 0, 0, 12, 31, 0, 0, 0);
-    Print("Lift: ", 15, 0, 0, 0, 12, 25, 0, 0, 0);
+    Print("   ", {.row = 12, .column = 31});
+    Print("Lift: ", {.foreground = 15, .row = 12, .column = 25});
     door::GetInput(3, 180);
     choice = TrainingChoice(door::state.input_text);
-    Print(std::string(79, ' '), 0, 0, 0, 0, 19, 1, 0, 0, 0);
+    Print(std::string(79, ' '), {.row = 19, .column = 1});
     if (choice >= 1 && choice <= 10) {
       const Exercise& exercise = ExerciseTable()[static_cast<std::size_t>(choice - 1)];
-      Print(exercise.set_line, 6, 0, 0, 0, 19, 0, 0, 1, 0);
+      Print(exercise.set_line, {.foreground = 6, .row = 19, .centre = true});
       LiftSet();
       weight = door::ClampI16(static_cast<long long>(weight) + exercise.gain);
-      Print("Body Weight= ", 15, 0, 0, 0, 20, 25, 0, 0, 0);
-      Print(door::BlankLedNumber(weight), 15, 0, 0, 0, 20, 38, 0, 0, 0);
+      Print("Body Weight= ", {.foreground = 15, .row = 20, .column = 25});
+      Print(door::BlankLedNumber(weight), {.foreground = 15, .row = 20, .column = 38});
     }
   } while (choice != kFinishedWorkout);
 

@@ -19,7 +19,7 @@ void KitCall() {
   door::state.inactivity_limit = 240;
   door::StartDoor();
   door::DetectAnsi();
-  door::Print("Ready? ", 14, 0, 0, 0, 5, 10, 0, 0, 0);
+  door::Print("Ready? ", {.foreground = 14, .row = 5, .column = 10});
   door::GetInput(1, 0);
   door::EndCall("Y");
 }
@@ -171,7 +171,8 @@ TEST(CarrierLost, DuringOutputTheCallEndsAtTheNextCheckPointWithTheWriteBack) {
   EXPECT_EQ(call.Run([&] {
               door::StartDoor();
               for (printed = 1; printed <= 100; ++printed) {
-                door::Print("line " + std::to_string(printed), 15, 0, 0, 0, 0, 0, 1, 0, 0);
+                door::Print("line " + std::to_string(printed),
+                            {.foreground = 15, .line_end = true});
                 if (printed == 50) call.sim.line.HangUpAt();
               }
               door::EndCall("Y");

@@ -175,7 +175,9 @@ TEST(SysopDisplayKey, F9OffBlanksTheLocalScreenAndIgnoresF10UntilItIsOnAgain) {
     blank.push_back(LocalScreenBlank(call.sim.console));
     seen.push_back(Rows(call.sim.console));
     cursor_visible.push_back(call.sim.console.screen().cursor_visible);
-    if (i == 0) door::Print("Only the caller sees this", 14, 0, 0, 0, 10, 1, 1, 0, 0);
+    if (i == 0)
+      door::Print("Only the caller sees this",
+                  {.foreground = 14, .row = 10, .column = 1, .line_end = true});
   })));
   ASSERT_EQ(blank.size(), 4u);
   EXPECT_TRUE(blank[0]);
