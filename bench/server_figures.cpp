@@ -67,6 +67,9 @@ void ServerKeyToEcho(Table& table, int keys) {
   telnet.HangUp();
   if (!server.WaitForLog("call end node 1", 20)) throw std::runtime_error("telnet call hung");
   support::PtyCall ssh(server.folder(), ssh_options);
+  // The first SSH login asks the box question once.
+  if (!ssh.WaitFor("(Y/N)? ", kStepTimeout)) throw std::runtime_error("no box question on SSH");
+  ssh.Type("Y\r");
   const double over_ssh = Median(EchoTimes(ssh, keys));
   table.Add({"server: key-to-echo over SSH (through the door's terminal), median",
              Ratio(over_ssh, on_pty), "< 0.3 ms added", over_ssh - on_pty < 0.0003});

@@ -32,8 +32,7 @@ std::unique_ptr<WebCaller> RegisteredPlayer(support::ServerProcess& server,
   const std::vector<ScriptStep> login = {{"Your name: ", "new\r"},
                                          {"Choose your name", name + "\r"},
                                          {"Choose a password", std::string(kPassword) + "\r"},
-                                         {"once more", std::string(kPassword) + "\r"},
-                                         {"(Y/N)? ", "Y\r"}};
+                                         {"once more", std::string(kPassword) + "\r"}};
   for (const ScriptStep& step : login) {
     if (!caller->WaitFor(step.text, kStepTimeout)) {
       throw std::runtime_error("the web player never saw \"" + step.text + "\"");

@@ -36,6 +36,7 @@ class Statement {
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
   }
   long long Int(int column) { return sqlite3_column_int64(statement_, column); }
+  sqlite3_stmt* row() { return statement_; }
 
  private:
   sqlite3_stmt* statement_ = nullptr;
@@ -55,7 +56,16 @@ constexpr std::pair<const char*, const char*> kLaterColumns[] = {
     {"last_login", "INTEGER NOT NULL DEFAULT 0"},
     {"calls", "INTEGER NOT NULL DEFAULT 0"},
     {"locked", "INTEGER NOT NULL DEFAULT 0"},
+    // The box question's answers; NULL until asked on that way in. An older database's single
+    // answer may have been given on the web page, where it meant nothing, so each way asks once.
+    {"telnet_charset", "INTEGER"},
+    {"ssh_charset", "INTEGER"},
 };
+
+std::optional<Charset> CharsetColumn(sqlite3_stmt* row, int column) {
+  if (sqlite3_column_type(row, column) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int(row, column) == 1 ? Charset::kUtf8 : Charset::kCp437;
+}
 
 void AddMissingColumns(sqlite3* db) {
   std::vector<std::string> present;
@@ -145,14 +155,17 @@ std::optional<Account> AccountStore::Register(std::string_view name, std::string
     if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE) return std::nullopt;
     throw StorageFailure(std::string("accounts: ") + sqlite3_errmsg(db_));
   }
-  return Account{sqlite3_last_insert_rowid(db_), std::string(name), charset};
+  return Account{sqlite3_last_insert_rowid(db_), std::string(name), charset, false, std::nullopt,
+                 std::nullopt};
 }
 
 std::optional<Account> AccountStore::Login(std::string_view name, std::string_view password) {
   std::optional<Account> account;
   {
     Statement query(
-        db_, "SELECT id, name, password_hash, charset, locked FROM accounts WHERE name_key = ?1");
+        db_,
+        "SELECT id, name, password_hash, charset, locked, telnet_charset, ssh_charset FROM accounts "
+        "WHERE name_key = ?1");
     query.Bind(1, NameKey(name));
     // Outside the password rule no account's password can match, whichever listener it came by.
     if (!PasswordProblem(password).empty()) return std::nullopt;
@@ -164,7 +177,8 @@ std::optional<Account> AccountStore::Login(std::string_view name, std::string_vi
     }
     if (!PasswordMatches(query.Text(2), password)) return std::nullopt;
     account = Account{query.Int(0), query.Text(1),
-                      query.Int(3) == 1 ? Charset::kUtf8 : Charset::kCp437, query.Int(4) != 0};
+                      query.Int(3) == 1 ? Charset::kUtf8 : Charset::kCp437, query.Int(4) != 0,
+                      CharsetColumn(query.row(), 5), CharsetColumn(query.row(), 6)};
   }
   if (!account->locked) {
     Statement count(db_,
@@ -219,6 +233,15 @@ bool AccountStore::Remove(std::string_view name) {
   Statement remove(db_, "DELETE FROM accounts WHERE name_key = ?1");
   remove.Bind(1, NameKey(name));
   return remove.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+void AccountStore::RememberCharset(long long id, AskedWay way, Charset charset) {
+  Statement update(db_, way == AskedWay::kTelnet
+                            ? "UPDATE accounts SET telnet_charset = ?2 WHERE id = ?1"
+                            : "UPDATE accounts SET ssh_charset = ?2 WHERE id = ?1");
+  update.Bind(1, id);
+  update.Bind(2, static_cast<long long>(charset));
+  update.Step();
 }
 
 bool AccountStore::MayPlay(std::string_view name) {

@@ -23,11 +23,22 @@ struct sqlite3;
 
 namespace server {
 
+// The ways in whose terminals' character set is asked once and remembered per account: a
+// player's telnet client and SSH client may differ. (The web page decodes the game's CP437
+// itself, and a linked board's caller is the board's.)
+enum class AskedWay { kTelnet, kSsh };
+
 struct Account {
   long long id = 0;
   std::string name;  // as the player chose it
   Charset charset = Charset::kCp437;
   bool locked = false;  // the password matched, but the sysop has locked the account
+  // The player's answer to the box question on each way in; nothing until he has given one.
+  std::optional<Charset> telnet_charset;
+  std::optional<Charset> ssh_charset;
+  std::optional<Charset> CharsetOn(AskedWay way) const {
+    return way == AskedWay::kTelnet ? telnet_charset : ssh_charset;
+  }
 };
 
 // An account as the sysop sees it. Times are seconds since 1970; 0 for never.
@@ -80,6 +91,8 @@ class AccountStore {
   bool Remove(std::string_view name);
   // Whether a call of `name` may go on: the account exists and is not locked.
   bool MayPlay(std::string_view name);
+  // Remembers the player's answer to the box question on `way`.
+  void RememberCharset(long long id, AskedWay way, Charset charset);
 
  private:
   sqlite3* db_ = nullptr;

@@ -20,6 +20,7 @@ struct Identity {
   std::string name;
   long long user_record = 0;  // 0: none; the account's number + 1 otherwise
   Charset charset = Charset::kCp437;
+  bool ask_charset = false;  // the account has no answer to the box question on this way in
 };
 
 class CallerLink {

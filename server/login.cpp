@@ -12,10 +12,13 @@ namespace {
 
 constexpr int kMostFailuresPerCall = 3;
 
+const char* WayName(AskedWay way) { return way == AskedWay::kTelnet ? "telnet" : "ssh"; }
+const char* CharsetName(Charset charset) { return charset == Charset::kUtf8 ? "utf-8" : "cp437"; }
+
 }  // namespace
 
-Login::Login(SessionHost& host, CallerLink& link, LoggedIn logged_in)
-    : host_(host), link_(link), logged_in_(std::move(logged_in)) {}
+Login::Login(SessionHost& host, CallerLink& link, std::optional<AskedWay> way, LoggedIn logged_in)
+    : host_(host), link_(link), way_(way), logged_in_(std::move(logged_in)) {}
 
 Login::~Login() { Stop(); }
 
@@ -28,14 +31,28 @@ void Login::Start() {
     link_.Close(false);
     return;
   }
-  screen_.emplace(host_.config().bbs_name,
-                  [this](std::string_view name) { return host_.accounts().NameTaken(name); });
+  screen_.emplace(
+      host_.config().bbs_name,
+      [this](std::string_view name) { return host_.accounts().NameTaken(name); },
+      way_.has_value());
   // The league's champion, when the board is in a league (its table as last taken).
   if (auto table = league::TableIn(host_.config().game_folder)) {
     screen_->SetNews(league::ChampionText(*table));
   }
   link_.on_input = [this](std::string_view bytes) { Input(bytes); };
   link_.Send(screen_->Start());
+}
+
+void Login::AskCharsetOf(const CallPlayer& player, long long account_id) {
+  if (link_ended_ || !way_) return;
+  screen_.emplace(
+      host_.config().bbs_name, [](std::string_view) { return true; }, true);
+  asked_player_ = player;
+  asked_account_ = account_id;
+  link_.on_input = [this](std::string_view bytes) { Input(bytes); };
+  link_.Send(
+      LoginScreen::Notice("Welcome, " + player.name + ". One question about your terminal first.") +
+      screen_->AskCharset());
 }
 
 void Login::Input(std::string_view bytes) {
@@ -46,6 +63,10 @@ void Login::Input(std::string_view bytes) {
 }
 
 void Login::Outcome(const LoginScreen::Outcome& outcome) {
+  if (outcome.kind == LoginScreen::Outcome::Kind::kCharsetChosen) {
+    CharsetChosen(outcome.charset);
+    return;
+  }
   if (host_.backoff().WaitFor(link_.address(), host_.loop().Now()) > 0) {
     Failed("Too many failed logins from your address; call again later.");
     return;
@@ -65,23 +86,36 @@ void Login::Outcome(const LoginScreen::Outcome& outcome) {
   // Written by the job on the worker, read by the answer on the loop after it.
   auto storage_failure = std::make_shared<std::string>();
   host_.passwords().Run(
-      [registering, outcome, storage_failure](AccountStore& store) -> std::optional<Account> {
+      [registering, outcome, storage_failure,
+       way = way_](AccountStore& store) -> std::optional<Account> {
         if (!registering) return store.Login(outcome.name, outcome.password);
         try {
-          return store.Register(outcome.name, outcome.password, outcome.charset);
+          std::optional<Account> account =
+              store.Register(outcome.name, outcome.password, outcome.charset);
+          if (account && way) {
+            store.RememberCharset(account->id, *way, outcome.charset);
+            (*way == AskedWay::kTelnet ? account->telnet_charset : account->ssh_charset) =
+                outcome.charset;
+          }
+          return account;
         } catch (const StorageFailure& failure) {
           *storage_failure = failure.what();
           return std::nullopt;
         }
       },
       [this, alive = std::weak_ptr<int>(alive_), registering, name = outcome.name,
-       storage_failure](std::optional<Account> account) {
+       choose = outcome.choose_charset, storage_failure](std::optional<Account> account) {
         if (alive.expired()) return;
         if (!storage_failure->empty()) {
           NotSaved(name, *storage_failure);
-        } else {
-          AccountChecked(registering, name, std::move(account));
+          return;
         }
+        // Asked to answer the box question again: as if this way in had no answer yet.
+        if (account && choose && way_) {
+          (*way_ == AskedWay::kTelnet ? account->telnet_charset : account->ssh_charset) =
+              std::nullopt;
+        }
+        AccountChecked(registering, name, std::move(account));
       });
 }
 
@@ -124,8 +158,35 @@ void Login::AccountChecked(bool registered, const std::string& name,
     LogEvent("login " + text::Quoted(account->name) + " from " + address);
   }
   host_.backoff().Succeeded(address);
+  const CallPlayer player{account->name, account->id + 1};
+  if (!way_) {
+    Stop();
+    logged_in_(player, Charset::kCp437);
+    return;
+  }
+  const std::optional<Charset> known = account->CharsetOn(*way_);
+  if (!known) {
+    asked_player_ = player;
+    asked_account_ = account->id;
+    link_.Send(screen_->AskCharset());
+    return;
+  }
   Stop();
-  logged_in_(CallPlayer{account->name, account->id + 1}, account->charset);
+  logged_in_(player, *known);
+}
+
+// The box question's answer: remembered for this way in, and the player is in.
+void Login::CharsetChosen(Charset charset) {
+  if (link_ended_ || !screen_ || !way_) return;
+  try {
+    host_.accounts().RememberCharset(asked_account_, *way_, charset);
+  } catch (const std::exception& error) {
+    LogEvent(std::string("character set not remembered: ") + error.what());
+  }
+  LogEvent("character set of " + text::Quoted(asked_player_.name) + " on " + WayName(*way_) + ": " +
+           CharsetName(charset));
+  Stop();
+  logged_in_(asked_player_, charset);
 }
 
 // A change of password is a login that starts no call: a wrong password counts as a failed

@@ -3,7 +3,9 @@
 // are checked on the password worker under the back-off of the caller's address, and three
 // failures, or an address that must wait, end the connection. A locked account is told so and
 // let go; a change of password goes back to the name. A player who is in is handed to
-// `logged_in`; what happens next (a node, the door) is the session's.
+// `logged_in`; what happens next (a node, the door) is the session's. On telnet and SSH a
+// player is asked the box question once for that way in (and whenever he asks to answer it
+// again); his answer is remembered with his account.
 #pragma once
 
 #include <functional>
@@ -26,13 +28,18 @@ class Login {
  public:
   using LoggedIn = std::function<void(const CallPlayer& player, Charset charset)>;
 
-  Login(SessionHost& host, CallerLink& link, LoggedIn logged_in);
+  // `way`: where the terminal's character set is asked and remembered (telnet, SSH); nothing
+  // for the web page, which shows the game's CP437 itself.
+  Login(SessionHost& host, CallerLink& link, std::optional<AskedWay> way, LoggedIn logged_in);
   ~Login();
   Login(const Login&) = delete;
   Login& operator=(const Login&) = delete;
 
   // Draws the screen and takes the caller's input (or turns an address that must wait away).
   void Start();
+  // A player the protocol identified (an SSH account) whose answer to the box question on this
+  // way in is not known yet: only the question, then he is in.
+  void AskCharsetOf(const CallPlayer& player, long long account_id);
   // The time for the login is up: the caller is told, and the connection closed.
   void TimeUp();
   // The connection has ended: nothing more is sent, and an answer still to come is dropped.
@@ -45,12 +52,17 @@ class Login {
   void NotSaved(const std::string& name, const std::string& failure);
   void PasswordChanged(const std::string& name, std::optional<Account> account);
   void Failed(std::string_view reason);
+  void CharsetChosen(Charset charset);
   void Stop();
 
   SessionHost& host_;
   CallerLink& link_;
+  std::optional<AskedWay> way_;
   LoggedIn logged_in_;
   std::optional<LoginScreen> screen_;
+  // The player who is in, while he answers the box question.
+  CallPlayer asked_player_;
+  long long asked_account_ = 0;
   int failures_ = 0;
   bool link_ended_ = false;
   // Held by the password worker's answers, which may come after the login is gone.

@@ -15,9 +15,14 @@ const std::string kPrompt = "\x1B[0;1;37m";  // white
 const std::string kAnswer = "\x1B[0;1;32m";  // bright green
 const std::string kWarning = "\x1B[0;1;35m";
 
-// CP437 double-line frame.
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC',
-               kHorizontal = '\xCD', kVertical = '\xBA';
+// The CP437 double-line frame, and its plain ASCII form.
+struct Frame {
+  char top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
+};
+constexpr Frame kCp437Frame{'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'};
+constexpr Frame kAsciiFrame{'+', '+', '+', '+', '=', '|'};
+// The box of the question, shown in CP437: it looks like a box only on a CP437 terminal.
+constexpr Frame kBox = kCp437Frame;
 constexpr std::size_t kInside = 50;
 // One byte more than a password may have, so that a longer one is seen and refused, not cut.
 constexpr std::size_t kPasswordField = kMaxPasswordLength + 1;
@@ -28,28 +33,44 @@ std::string Centred(std::string_view text) {
   return std::string(left, ' ') + cut + std::string(kInside - cut.size() - left, ' ');
 }
 
-std::string FrameRow(std::string_view colour, std::string_view text) {
-  return "     " + kFrame + kVertical + std::string(colour) + Centred(text) + kFrame + kVertical +
-         "\r\n";
+// `text` with every byte beyond ASCII as '?': what reads the same in either character set.
+std::string PlainAscii(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  }
+  return text;
+}
+
+std::string FrameRow(const Frame& frame, std::string_view colour, std::string_view text) {
+  return "     " + kFrame + frame.vertical + std::string(colour) + Centred(text) + kFrame +
+         frame.vertical + "\r\n";
 }
 
 }  // namespace
 
-LoginScreen::LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken)
-    : bbs_name_(std::move(bbs_name)), name_taken_(std::move(name_taken)) {}
+LoginScreen::LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken,
+                         bool asks_charset)
+    : bbs_name_(std::move(bbs_name)),
+      name_taken_(std::move(name_taken)),
+      asks_charset_(asks_charset) {}
 
 std::string LoginScreen::Start() {
-  const std::string rule(kInside, kHorizontal);
+  const Frame& frame = asks_charset_ ? kAsciiFrame : kCp437Frame;
+  const std::string rule(kInside, frame.horizontal);
   std::string out = kReset + "\x1B[2J\x1B[H\r\n";
-  out += "     " + kFrame + kTopLeft + rule + kTopRight + "\r\n";
-  out += FrameRow(kTitle, "B R A W L T O N");
-  out += FrameRow(kText, "Pro wrestling: train, then fight for the top ten");
-  out += FrameRow(kText, bbs_name_);
-  if (!news_.empty()) out += FrameRow(kTitle, news_);
-  out += "     " + kFrame + kBottomLeft + rule + kBottomRight + "\r\n\r\n";
+  out += "     " + kFrame + frame.top_left + rule + frame.top_right + "\r\n";
+  out += FrameRow(frame, kTitle, "B R A W L T O N");
+  out += FrameRow(frame, kText, "Pro wrestling: train, then fight for the top ten");
+  out += FrameRow(frame, kText, bbs_name_);
+  if (!news_.empty()) out += FrameRow(frame, kTitle, asks_charset_ ? PlainAscii(news_) : news_);
+  out += "     " + kFrame + frame.bottom_left + rule + frame.bottom_right + "\r\n\r\n";
   out += kText + "  New here? Type " + kPrompt + "NEW" + kText + " as your name.\r\n";
   out += kText + "  To change your password, type " + kPrompt + "PASSWORD" + kText +
          " as your name.\r\n";
+  if (asks_charset_) {
+    out += kText + "  Odd characters in the game? Type " + kPrompt + "CHARSET" + kText +
+           " as your name to answer the box question again.\r\n";
+  }
   return out + Ask(Step::kName);
 }
 
@@ -83,8 +104,8 @@ std::string LoginScreen::Ask(Step step) {
       break;
     case Step::kCharset:
       editor_.Begin(1, false);
-      prompt = std::string("Does this look like a box: ") + kTopLeft + kHorizontal + kTopRight +
-               kBottomLeft + kHorizontal + kBottomRight + " (Y/N)? ";
+      prompt = std::string("Does this look like a box: ") + kBox.top_left + kBox.horizontal +
+               kBox.top_right + kBox.bottom_left + kBox.horizontal + kBox.bottom_right + " (Y/N)? ";
       break;
     case Step::kChangeName:
       editor_.Begin(kMaxNameLength, false);
@@ -109,7 +130,13 @@ std::string LoginScreen::Ask(Step step) {
 }
 
 std::string LoginScreen::Refuse(std::string_view reason) {
+  choose_charset_ = false;
   return Notice(reason) + Ask(Step::kName);
+}
+
+std::string LoginScreen::AskCharset() {
+  charset_after_login_ = true;
+  return Ask(Step::kCharset);
 }
 
 std::string LoginScreen::Feed(std::string_view bytes, Outcome& outcome) {
@@ -131,11 +158,16 @@ std::string LoginScreen::Finish(Outcome& outcome) {
       if (line.empty()) return Ask(Step::kName);
       if (IsNewPlayerWord(line)) return Ask(Step::kNewName);
       if (IsPasswordChangeWord(line)) return Ask(Step::kChangeName);
+      if (asks_charset_ && IsCharsetWord(line)) {
+        choose_charset_ = true;
+        return Ask(Step::kName);
+      }
       name_ = line;
       return Ask(Step::kPassword);
     case Step::kPassword:
       step_ = Step::kDone;
-      outcome = {Outcome::Kind::kLogin, name_, editor_.text(), Charset::kCp437, ""};
+      outcome = {Outcome::Kind::kLogin, name_, editor_.text(),
+                 Charset::kCp437,       "",    choose_charset_};
       return kReset + "\r\n";
     case Step::kNewName: {
       std::string problem = NameProblem(line);
@@ -154,13 +186,21 @@ std::string LoginScreen::Finish(Outcome& outcome) {
       if (editor_.text() != password_) {
         return Notice("The two passwords differ.") + Ask(Step::kNewPassword);
       }
-      return Ask(Step::kCharset);
+      if (asks_charset_) return Ask(Step::kCharset);
+      step_ = Step::kDone;
+      outcome = {Outcome::Kind::kRegister, name_, password_, Charset::kCp437, "", false};
+      password_.clear();
+      return kReset + "\r\n";
     case Step::kCharset: {
       const std::string answer = text::UpperCase(editor_.text());
       if (answer != "Y" && answer != "N") return Ask(Step::kCharset);
       step_ = Step::kDone;
-      outcome = {Outcome::Kind::kRegister, name_, password_,
-                 answer == "Y" ? Charset::kCp437 : Charset::kUtf8, ""};
+      const Charset charset = answer == "Y" ? Charset::kCp437 : Charset::kUtf8;
+      if (charset_after_login_) {
+        outcome = {Outcome::Kind::kCharsetChosen, name_, "", charset, "", false};
+      } else {
+        outcome = {Outcome::Kind::kRegister, name_, password_, charset, "", false};
+      }
       password_.clear();
       return kReset + "\r\n";
     }
@@ -182,7 +222,8 @@ std::string LoginScreen::Finish(Outcome& outcome) {
         return Notice("The two passwords differ.") + Ask(Step::kChangeNewPassword);
       }
       step_ = Step::kDone;
-      outcome = {Outcome::Kind::kChangePassword, name_, password_, Charset::kCp437, new_password_};
+      outcome = {
+          Outcome::Kind::kChangePassword, name_, password_, Charset::kCp437, new_password_, false};
       password_.clear();
       new_password_.clear();
       return kReset + "\r\n";

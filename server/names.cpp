@@ -30,7 +30,9 @@ std::string NameProblem(std::string_view name) {
   if (name.find_first_of("[]") != std::string_view::npos) {
     return "A name cannot hold square brackets.";
   }
-  if (IsNewPlayerWord(name) || IsPasswordChangeWord(name)) return "That name is taken.";
+  if (IsNewPlayerWord(name) || IsPasswordChangeWord(name) || IsCharsetWord(name)) {
+    return "That name is taken.";
+  }
   return "";
 }
 
@@ -39,6 +41,8 @@ std::string NameKey(std::string_view name) { return text::UpperCase(name); }
 bool IsNewPlayerWord(std::string_view name) { return text::UpperCase(name) == "NEW"; }
 
 bool IsPasswordChangeWord(std::string_view name) { return text::UpperCase(name) == "PASSWORD"; }
+
+bool IsCharsetWord(std::string_view name) { return text::UpperCase(name) == "CHARSET"; }
 
 std::string LinkedCallerName(std::string_view caller, std::string_view board) {
   std::string tag = text::Trim(Printable(board, false));

@@ -27,6 +27,8 @@ std::string NameKey(std::string_view name);
 bool IsNewPlayerWord(std::string_view name);
 // "PASSWORD" in any case: what a player gives for a name to change his password.
 bool IsPasswordChangeWord(std::string_view name);
+// "CHARSET" in any case: what a player gives for a name to answer the box question again.
+bool IsCharsetWord(std::string_view name);
 
 // A linked board's caller: "[BOARD]Name", the board's tag (at most 8 characters) before the
 // caller's name, which is cut so that the tag always fits in the roster's 25 characters: two

@@ -35,7 +35,13 @@ Session::Session(SessionHost& host, std::unique_ptr<CallerLink> link, std::strin
     : host_(host), link_(std::move(link)), protocol_(std::move(protocol)) {
   link_->on_closed = [this] { CallerGone(); };
   link_->on_identified = [this](const Identity& who) {
-    StartCall(CallPlayer{who.name, who.user_record}, who.charset);
+    const CallPlayer player{who.name, who.user_record};
+    if (!who.ask_charset || !AskedWayIn()) {
+      StartCall(player, who.charset);
+      return;
+    }
+    MakeLogin();
+    login_->AskCharsetOf(player, who.user_record - 1);
   };
   link_->on_login_screen = [this] { StartLogin(); };
   timer_ = host_.loop().After(host_.config().login_seconds, [this] {
@@ -57,10 +63,23 @@ void Session::Begin(bool login_screen) {
   if (login_screen) StartLogin();
 }
 
+// Where the box question is asked and its answer remembered: telnet and SSH. The web page
+// shows the game's CP437 itself, whatever the player's system.
+std::optional<AskedWay> Session::AskedWayIn() const {
+  if (link_->TranslatesCharset()) return std::nullopt;
+  if (protocol_ == "telnet") return AskedWay::kTelnet;
+  if (protocol_ == "ssh") return AskedWay::kSsh;
+  return std::nullopt;
+}
+
+void Session::MakeLogin() {
+  login_.emplace(host_, *link_, AskedWayIn(),
+                 [this](const CallPlayer& player, Charset charset) { StartCall(player, charset); });
+}
+
 void Session::StartLogin() {
   if (link_ended_ || door_.pid > 0) return;
-  login_.emplace(host_, *link_,
-                 [this](const CallPlayer& player, Charset charset) { StartCall(player, charset); });
+  MakeLogin();
   login_->Start();
 }
 

@@ -87,6 +87,8 @@ class Session {
 
  private:
   void StartLogin();
+  void MakeLogin();
+  std::optional<AskedWay> AskedWayIn() const;
   void LoginTimedOut();
   void AwaitGoodbye();
   void StopTimer();

@@ -222,7 +222,7 @@ void SshLink::TakeLoginMessages() {
     ssh_message message = ssh_message_get(session_);
     if (message == nullptr) return;
     if (ssh_message_type(message) == SSH_REQUEST_AUTH &&
-        IsNewPlayerWord(AuthUser(message))) {
+        (IsNewPlayerWord(AuthUser(message)) || IsCharsetWord(AuthUser(message)))) {
       to_login_screen_ = true;
       LoggedIn();
       ssh_message_auth_reply_success(message, 0);
@@ -324,7 +324,9 @@ int SshLink::OnShellRequest(ssh_session, ssh_channel, void* self) {
   const Account account = *link->account_;
   link->Later([link, account] {
     if (link->on_identified) {
-      link->on_identified(Identity{account.name, account.id + 1, account.charset});
+      link->on_identified(Identity{account.name, account.id + 1,
+                                   account.ssh_charset.value_or(Charset::kCp437),
+                                   !account.ssh_charset});
     }
   });
   return SSH_OK;

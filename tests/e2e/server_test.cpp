@@ -72,6 +72,13 @@ void Register(Caller& caller, const std::string& name, bool cp437 = true,
   ASSERT_TRUE(caller.WaitFor(then, 20)) << caller.screen().Dump();
 }
 
+// The box question of a player's first login on telnet or SSH, answered.
+template <typename Caller>
+void AnswerBoxQuestion(Caller& caller, const std::string& answer = "Y") {
+  ASSERT_TRUE(caller.WaitFor("(Y/N)? ", 20)) << caller.screen().Dump();
+  caller.Type(answer + "\r");
+}
+
 // The door's pids the log named, by node.
 std::vector<pid_t> DoorPids(const std::string& log) {
   std::vector<pid_t> pids;
@@ -314,6 +321,7 @@ TEST(Server, SshPlayerLogsInWithTheAccountsPasswordAndPlays) {
     EXPECT_TRUE(server.WaitForLog("failed login as \"sal shooter\" from 127.0.0.1 (ssh)"));
   }
   auto client = SshWithPassword(server, "sal shooter", kPassword);
+  ASSERT_NO_FATAL_FAILURE(AnswerBoxQuestion(*client));  // his first call over SSH
   ASSERT_TRUE(client->WaitFor(kMusicQuestion, 20)) << client->screen().Dump() << server.log();
   EXPECT_TRUE(server.WaitForLog("call start node 1 \"Sal Shooter\" ssh cp437"));
   client->Type("Y");
@@ -515,12 +523,14 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
 
   {
     auto quitter = SshWithPassword(server, "door quitter", kPassword);
+    ASSERT_NO_FATAL_FAILURE(AnswerBoxQuestion(*quitter));
     EXPECT_TRUE(quitter->WaitFor("So long.", 20)) << quitter->screen().Dump() << server.log();
     EXPECT_EQ(quitter->WaitExit(15), 0);
     EXPECT_TRUE(server.WaitForLog("call end node 2 \"Door Quitter\" exit 0", 5, 0));
   }
   still_served("the door ended");
   auto second = SshWithPassword(server, "sam second", kPassword);
+  ASSERT_NO_FATAL_FAILURE(AnswerBoxQuestion(*second));
   ASSERT_TRUE(second->WaitFor(kMusicQuestion, 20)) << second->screen().Dump() << server.log();
   {
     auto turned_away = SshWithPassword(server, "door quitter", kPassword);
@@ -805,6 +815,7 @@ TEST(Server, AccountsAreAdministeredWhileTheServerRuns) {
     } else if (way == "ssh") {
       if (!ssh) continue;
       auto caller = SshWithPassword(server, "ray reset", reset);
+      AnswerBoxQuestion(*caller);  // his first call over SSH
       EXPECT_TRUE(caller->WaitFor(kMusicQuestion, 20)) << caller->screen().Dump();
       caller->HangUp();
     } else {
@@ -846,6 +857,114 @@ TEST(Server, AccountsAreAdministeredWhileTheServerRuns) {
             std::string::npos)
       << done.output;
   EXPECT_EQ(Accounts(server, "show 'Ray Reset'").status, 1);
+}
+
+// Whether every byte of `wire` is plain ASCII (telnet's negotiations, 0xFF and the two bytes
+// after it, aside): what reads the same in CP437 and in UTF-8.
+bool PlainAscii(const std::string& wire) {
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    if (static_cast<unsigned char>(wire[i]) == 0xFF) {
+      i += 2;
+    } else if (static_cast<unsigned char>(wire[i]) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One account, three ways in: telnet and SSH each ask the box question once and remember
+// their own answer (UTF-8 on telnet, CP437 on SSH); the web page never asks; everything
+// before the question is plain ASCII; CHARSET on the login screen asks it again and the new
+// answer is kept for telnet only.
+TEST(Server, TheCharacterSetIsAskedOncePerWayInAndCanBeChosenAgain) {
+  if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
+  ServerProcess server("ssh = 127.0.0.1:0\nweb = 127.0.0.1:0\n");
+  const std::string name = "Cara Charset";
+  const auto call_as = [&](const std::string& way, const std::string& charset, std::size_t from) {
+    return server.WaitForLog("call start node 1 \"" + name + "\" " + way + " " + charset, 20, from);
+  };
+  const auto ended = [&](std::size_t from) {
+    return server.WaitForLog("call end node 1 \"" + name + "\"", 15, from);
+  };
+  std::size_t from = 0;
+  {
+    auto caller = Telnet(server);
+    ASSERT_NO_FATAL_FAILURE(Register(*caller, name, false));
+    const std::string& wire = caller->wire();
+    EXPECT_TRUE(PlainAscii(wire.substr(0, wire.find("Does this look like a box: "))));
+    EXPECT_TRUE(call_as("telnet", "utf-8", from)) << server.log();
+    caller->HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
+  // Each way in: whether it asks, what is answered, what the call is in.
+  struct Way {
+    const char* what;
+    const char* way;
+    bool asks;
+    const char* charset;
+  };
+  for (const Way& way : {Way{"telnet again: remembered", "telnet", false, "utf-8"},
+                         Way{"the first SSH login asks", "ssh", true, "cp437"},
+                         Way{"SSH again: remembered apart", "ssh", false, "cp437"},
+                         Way{"the web page never asks", "web", false, "cp437"}}) {
+    SCOPED_TRACE(way.what);
+    from = server.log().size();
+    if (way.way == std::string("web")) {
+      support::WebPlayer page(server.Port("web"));
+      EXPECT_TRUE(LogIn(page, name, kPassword, kMusicQuestion)) << page.received;
+      EXPECT_EQ(page.received.find("(Y/N)"), std::string::npos);
+      EXPECT_EQ(page.received.find("CHARSET"), std::string::npos);
+      EXPECT_NE(page.received.find("\u2554"), std::string::npos);  // the frame's corner
+      EXPECT_TRUE(call_as("web", way.charset, from)) << server.log();
+      continue;  // the page closes as it goes
+    }
+    std::unique_ptr<support::PtyCall> ssh;
+    std::unique_ptr<LineCaller> telnet;
+    if (way.way == std::string("ssh")) {
+      ssh = SshWithPassword(server, "cara charset", kPassword);
+      if (way.asks) {
+        ASSERT_NO_FATAL_FAILURE(AnswerBoxQuestion(*ssh, "Y"));
+      }
+      EXPECT_TRUE(ssh->WaitFor(kMusicQuestion, 20)) << ssh->screen().Dump();
+    } else {
+      telnet = Telnet(server);
+      EXPECT_TRUE(LogIn(*telnet, "CARA CHARSET", kPassword, kMusicQuestion))
+          << telnet->screen().Dump();
+      EXPECT_EQ(telnet->wire().find("(Y/N)"), std::string::npos);
+    }
+    EXPECT_TRUE(call_as(way.way, way.charset, from)) << server.log();
+    if (ssh) ssh->HangUp();
+    if (telnet) telnet->HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
+  ASSERT_TRUE(ended(from)) << server.log();
+
+  // Chosen again at a telnet login: kept for telnet, SSH's answer as it was.
+  from = server.log().size();
+  {
+    auto caller = Telnet(server);
+    ASSERT_TRUE(caller->WaitFor("Type CHARSET as your name", 10)) << caller->screen().Dump();
+    ASSERT_TRUE(caller->WaitFor("Your name: ", 5));
+    caller->Type("charset\r");
+    ASSERT_TRUE(LogIn(*caller, name, kPassword, "(Y/N)? ")) << caller->screen().Dump();
+    caller->Type("Y\r");
+    EXPECT_TRUE(caller->WaitFor(kMusicQuestion, 20)) << caller->screen().Dump();
+    EXPECT_TRUE(call_as("telnet", "cp437", from)) << server.log();
+    caller->HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
+  from = server.log().size();
+  {
+    auto caller = Telnet(server);
+    EXPECT_TRUE(LogIn(*caller, name, kPassword, kMusicQuestion)) << caller->screen().Dump();
+    EXPECT_TRUE(call_as("telnet", "cp437", from)) << server.log();
+    caller->HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
+  EXPECT_NE(server.log().find("character set of \"Cara Charset\" on ssh: cp437"),
+            std::string::npos);
+  EXPECT_NE(server.log().find("character set of \"Cara Charset\" on telnet: cp437"),
+            std::string::npos);
 }
 
 }  // namespace

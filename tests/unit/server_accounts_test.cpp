@@ -112,8 +112,17 @@ TEST(ServerAccounts, AnOlderDatabaseGainsTheSysopsColumnsAndTheLockHolds) {
   ASSERT_EQ(store.List().size(), 1u);
   EXPECT_EQ(store.Find("old timer")->calls, 0);
   EXPECT_EQ(store.Find("old timer")->last_login, 0);
-  ASSERT_TRUE(store.Login("OLD TIMER", "old secret").has_value());
+  const auto first = store.Login("OLD TIMER", "old secret");
+  ASSERT_TRUE(first.has_value());
   EXPECT_EQ(store.Find("Old Timer")->calls, 1);
+  // The box question is asked once on each way in, remembered apart.
+  EXPECT_FALSE(first->telnet_charset.has_value());
+  EXPECT_FALSE(first->ssh_charset.has_value());
+  store.RememberCharset(first->id, server::AskedWay::kTelnet, server::Charset::kUtf8);
+  const auto remembered = store.Login("Old Timer", "old secret");
+  EXPECT_EQ(remembered->telnet_charset, server::Charset::kUtf8);
+  EXPECT_FALSE(remembered->ssh_charset.has_value());
+  EXPECT_EQ(store.Find("Old Timer")->calls, 2);
   EXPECT_NE(store.Find("Old Timer")->last_login, 0);
   EXPECT_TRUE(store.MayPlay("old timer"));
 
@@ -123,7 +132,7 @@ TEST(ServerAccounts, AnOlderDatabaseGainsTheSysopsColumnsAndTheLockHolds) {
   const auto locked = store.Login("Old Timer", "old secret");
   ASSERT_TRUE(locked.has_value());
   EXPECT_TRUE(locked->locked);
-  EXPECT_EQ(store.Find("Old Timer")->calls, 1);  // a refused login is no call
+  EXPECT_EQ(store.Find("Old Timer")->calls, 2);  // a refused login is no call
   EXPECT_FALSE(store.ChangePassword("Old Timer", "old secret", "new secret").has_value());
   EXPECT_TRUE(store.SetLocked("Old Timer", false));
 

@@ -3,6 +3,8 @@
 // and the UTF-8 translation of the caller's line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "server/charset.h"
@@ -128,6 +130,47 @@ TEST(ServerLoginScreen, NewPlayerStepsAndReturningPlayer) {
   EXPECT_EQ(outcome.kind, server::LoginScreen::Outcome::Kind::kLogin);
   EXPECT_EQ(outcome.name, "jane doe");
   EXPECT_EQ(outcome.password, "pw d");  // a password is taken as typed
+}
+
+// Where the character set is not known the screen is plain ASCII up to the box question; the
+// web page's screen has the CP437 frame and never asks. CHARSET logs in to ask again; the
+// question after a login gives its own outcome.
+TEST(ServerLoginScreen, TheBoxQuestionOnlyWhereTheCharacterSetIsAsked) {
+  using Kind = server::LoginScreen::Outcome::Kind;
+  const auto ascii = [](const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  server::LoginScreen asked("Board", [](std::string_view) { return false; }, true);
+  const std::string start = asked.Start();
+  EXPECT_TRUE(ascii(start)) << start;
+  EXPECT_NE(start.find("CHARSET"), std::string::npos);
+  server::LoginScreen::Outcome outcome;
+  asked.Feed("charset\rJane Doe\rsecret1\r", outcome);
+  EXPECT_EQ(outcome.kind, Kind::kLogin);
+  EXPECT_EQ(outcome.name, "Jane Doe");
+  EXPECT_TRUE(outcome.choose_charset);
+  const std::string question = asked.AskCharset();
+  EXPECT_NE(question.find("(Y/N)? "), std::string::npos);
+  asked.Feed("x\r", outcome);  // neither: asked again
+  EXPECT_EQ(outcome.kind, Kind::kNone);
+  asked.Feed("n\r", outcome);
+  EXPECT_EQ(outcome.kind, Kind::kCharsetChosen);
+  EXPECT_EQ(outcome.charset, server::Charset::kUtf8);
+
+  server::LoginScreen web("Board", [](std::string_view) { return false; }, false);
+  const std::string page = web.Start();
+  EXPECT_NE(page.find('\xC9'), std::string::npos);
+  EXPECT_EQ(page.find("CHARSET"), std::string::npos);
+  EXPECT_NE(web.Feed("charset\r", outcome).find("Password: "), std::string::npos);  // a name
+  web.Feed("secret1\r", outcome);
+  EXPECT_EQ(outcome.kind, Kind::kLogin);
+  EXPECT_FALSE(outcome.choose_charset);
+  web.Refuse("Wrong name or password.");
+  const std::string registration = web.Feed("new\rNora\rsecret1\rsecret1\r", outcome);
+  EXPECT_EQ(registration.find("(Y/N)"), std::string::npos);
+  EXPECT_EQ(outcome.kind, Kind::kRegister);
+  EXPECT_EQ(outcome.charset, server::Charset::kCp437);
 }
 
 // Every way a terminal ends a line ends exactly one field of the login, in one packet or

@@ -209,8 +209,7 @@ export async function register(page, name) {
   await type(page, kPassword + '\r');
   await waitForText(page, 'once more');
   await type(page, kPassword + '\r');
-  await waitForText(page, '(Y/N)? ');
-  await type(page, 'Y\r');
+  // The page shows the game's CP437 itself: no box question.
   await waitForText(page, kMusicQuestion);
 }
 
