@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ class CallerLink {
   // The link shows the door's CP437 to its terminal itself (a web page's): the call is then
   // carried in CP437, whatever character set the account chose for other terminals.
   virtual bool TranslatesCharset() const { return false; }
+  // The character set the client's own words make certain (a BBS terminal's name); nothing
+  // when only the player can tell.
+  virtual std::optional<Charset> CertainCharset() const { return std::nullopt; }
   // Closes the connection once what was sent has left (or at once when `now`).
   virtual void Close(bool now) = 0;
 

@@ -33,8 +33,8 @@ void Login::Start() {
   }
   screen_.emplace(
       host_.config().bbs_name,
-      [this](std::string_view name) { return host_.accounts().NameTaken(name); },
-      way_.has_value());
+      [this](std::string_view name) { return host_.accounts().NameTaken(name); }, way_.has_value(),
+      [this] { return link_.CertainCharset(); });
   // The league's champion, when the board is in a league (its table as last taken).
   if (auto table = league::TableIn(host_.config().game_folder)) {
     screen_->SetNews(league::ChampionText(*table));
@@ -86,13 +86,15 @@ void Login::Outcome(const LoginScreen::Outcome& outcome) {
   // Written by the job on the worker, read by the answer on the loop after it.
   auto storage_failure = std::make_shared<std::string>();
   host_.passwords().Run(
-      [registering, outcome, storage_failure,
-       way = way_](AccountStore& store) -> std::optional<Account> {
+      [registering, outcome, storage_failure, way = way_,
+       certain =
+           link_.CertainCharset().has_value()](AccountStore& store) -> std::optional<Account> {
         if (!registering) return store.Login(outcome.name, outcome.password);
         try {
           std::optional<Account> account =
               store.Register(outcome.name, outcome.password, outcome.charset);
-          if (account && way) {
+          // An answer the client's terminal type gave is this client's, not the player's.
+          if (account && way && !certain) {
             store.RememberCharset(account->id, *way, outcome.charset);
             (*way == AskedWay::kTelnet ? account->telnet_charset : account->ssh_charset) =
                 outcome.charset;
@@ -162,6 +164,15 @@ void Login::AccountChecked(bool registered, const std::string& name,
   if (!way_) {
     Stop();
     logged_in_(player, Charset::kCp437);
+    return;
+  }
+  // A terminal that names itself a BBS terminal shows the PC's characters for certain, whatever
+  // the player's other clients on this way in do; nothing is remembered of it.
+  if (const std::optional<Charset> certain = link_.CertainCharset()) {
+    LogEvent("character set of " + text::Quoted(account->name) + " on " + WayName(*way_) + ": " +
+             CharsetName(*certain) + " by the terminal type");
+    Stop();
+    logged_in_(player, *certain);
     return;
   }
   const std::optional<Charset> known = account->CharsetOn(*way_);

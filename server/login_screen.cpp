@@ -49,10 +49,11 @@ std::string FrameRow(const Frame& frame, std::string_view colour, std::string_vi
 }  // namespace
 
 LoginScreen::LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken,
-                         bool asks_charset)
+                         bool asks_charset, std::function<std::optional<Charset>()> certain_charset)
     : bbs_name_(std::move(bbs_name)),
       name_taken_(std::move(name_taken)),
-      asks_charset_(asks_charset) {}
+      asks_charset_(asks_charset),
+      certain_charset_(std::move(certain_charset)) {}
 
 std::string LoginScreen::Start() {
   const Frame& frame = asks_charset_ ? kAsciiFrame : kCp437Frame;
@@ -186,9 +187,14 @@ std::string LoginScreen::Finish(Outcome& outcome) {
       if (editor_.text() != password_) {
         return Notice("The two passwords differ.") + Ask(Step::kNewPassword);
       }
-      if (asks_charset_) return Ask(Step::kCharset);
+      if (asks_charset_ && !(certain_charset_ && certain_charset_())) return Ask(Step::kCharset);
       step_ = Step::kDone;
-      outcome = {Outcome::Kind::kRegister, name_, password_, Charset::kCp437, "", false};
+      outcome = {Outcome::Kind::kRegister,
+                 name_,
+                 password_,
+                 certain_charset_ && certain_charset_() ? *certain_charset_() : Charset::kCp437,
+                 "",
+                 false};
       password_.clear();
       return kReset + "\r\n";
     case Step::kCharset: {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,11 @@ class LoginScreen {
     bool choose_charset = false;  // kLogin: the player asked to answer the box question again
   };
 
+  // `certain_charset`, when given, tells a character set the client made certain (its terminal
+  // type); the box question is then not asked.
   LoginScreen(std::string bbs_name, std::function<bool(std::string_view)> name_taken,
-              bool asks_charset = true);
+              bool asks_charset = true,
+              std::function<std::optional<Charset>()> certain_charset = nullptr);
 
   // A line under the board's name on the screen, such as the league's champion (CP437, no
   // control bytes); none when empty.
@@ -72,6 +76,7 @@ class LoginScreen {
   std::string news_;
   std::function<bool(std::string_view)> name_taken_;
   bool asks_charset_;
+  std::function<std::optional<Charset>()> certain_charset_;
   bool choose_charset_ = false;
   bool charset_after_login_ = false;
   Step step_ = Step::kName;

@@ -1,14 +1,22 @@
 // Telnet on a caller's socket.
 #include "server/telnet_link.h"
 
+#include <string>
+
+#include "text/ascii.h"
+
 namespace server {
 namespace {
 
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
+
+// The terminal types that show the PC's own characters for certain: BBS terminals.
+constexpr std::string_view kCp437Terminals[] = {"SYNCTERM"};
 
 }  // namespace
 
@@ -23,6 +31,15 @@ void TelnetLink::Start() {
   SocketLink::Start();
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
+}
+
+std::optional<Charset> TelnetLink::CertainCharset() const {
+  const std::string type = text::UpperCase(terminal_type_);
+  for (std::string_view known : kCp437Terminals) {
+    if (type == known) return Charset::kCp437;
+  }
+  return std::nullopt;
 }
 
 TelnetLink::~TelnetLink() { telnet_free(telnet_); }
@@ -43,6 +60,15 @@ void TelnetLink::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
       break;
     case TELNET_EV_SEND:
       link->Write(std::string_view(event->data.buffer, event->data.size));
+      break;
+    case TELNET_EV_WILL:
+      // The client will say what it is: asked once.
+      if (event->neg.telopt == TELNET_TELOPT_TTYPE) telnet_ttype_send(link->telnet_);
+      break;
+    case TELNET_EV_TTYPE:
+      if (event->ttype.cmd == TELNET_TTYPE_IS && event->ttype.name != nullptr) {
+        link->terminal_type_ = std::string(event->ttype.name).substr(0, kMostTerminalType);
+      }
       break;
     default:
       break;

@@ -875,7 +875,7 @@ bool PlainAscii(const std::string& wire) {
 // One account, three ways in: telnet and SSH each ask the box question once and remember
 // their own answer (UTF-8 on telnet, CP437 on SSH); the web page never asks; everything
 // before the question is plain ASCII; CHARSET on the login screen asks it again and the new
-// answer is kept for telnet only.
+// answer is kept for telnet only. A telnet client that names itself a BBS terminal is not asked.
 TEST(Server, TheCharacterSetIsAskedOncePerWayInAndCanBeChosenAgain) {
   if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
   ServerProcess server("ssh = 127.0.0.1:0\nweb = 127.0.0.1:0\n");
@@ -938,6 +938,20 @@ TEST(Server, TheCharacterSetIsAskedOncePerWayInAndCanBeChosenAgain) {
     ASSERT_TRUE(ended(from)) << server.log();
   }
   ASSERT_TRUE(ended(from)) << server.log();
+
+  // A BBS terminal that names itself (TTYPE) gets CP437 without the question; nothing of it is
+  // remembered, so the next plain telnet client is in UTF-8 again.
+  for (const std::string type : {"SyncTERM", ""}) {
+    SCOPED_TRACE("terminal type \"" + type + "\"");
+    from = server.log().size();
+    LineCaller caller(server.Connect("telnet"), LineCaller::Protocol::kTelnet, true, type);
+    EXPECT_TRUE(LogIn(caller, name, kPassword, kMusicQuestion)) << caller.screen().Dump();
+    EXPECT_EQ(caller.wire().find("(Y/N)"), std::string::npos);
+    EXPECT_TRUE(call_as("telnet", type.empty() ? "utf-8" : "cp437", from)) << server.log();
+    caller.HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
+  EXPECT_NE(server.log().find("on telnet: cp437 by the terminal type"), std::string::npos);
 
   // Chosen again at a telnet login: kept for telnet, SSH's answer as it was.
   from = server.log().size();

@@ -30,6 +30,9 @@ namespace {
 
 // The client supports no option either: whatever the door might ask is refused.
 constexpr telnet_telopt_t kNoOptions[] = {{-1, 0, 0}};
+// A client that names its terminal type when asked.
+constexpr telnet_telopt_t kTerminalType[] = {{TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+                                             {-1, 0, 0}};
 
 sockaddr_in Loopback(int port) {
   sockaddr_in address{};
@@ -41,12 +44,16 @@ sockaddr_in Loopback(int port) {
 
 }  // namespace
 
-LineCaller::LineCaller(int fd, Protocol protocol, bool answers_ansi)
-    : screen_(std::make_unique<CallerScreen>()), fd_(fd), protocol_(protocol) {
+LineCaller::LineCaller(int fd, Protocol protocol, bool answers_ansi, std::string terminal_type)
+    : screen_(std::make_unique<CallerScreen>()),
+      fd_(fd),
+      protocol_(protocol),
+      terminal_type_(std::move(terminal_type)) {
   screen_->answers_ansi = answers_ansi;
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   if (protocol_ == Protocol::kTelnet) {
-    telnet_ = telnet_init(kNoOptions, &LineCaller::OnTelnet, 0, this);
+    telnet_ = telnet_init(terminal_type_.empty() ? kNoOptions : kTerminalType,
+                          &LineCaller::OnTelnet, 0, this);
     if (telnet_ == nullptr) throw std::runtime_error("telnet_init");
   }
 }
@@ -62,6 +69,8 @@ void LineCaller::OnTelnet(telnet_t*, telnet_event_t* event, void* self) {
     caller->screen_->Feed(std::string_view(event->data.buffer, event->data.size));
   } else if (event->type == TELNET_EV_SEND) {
     caller->SendRaw(std::string_view(event->data.buffer, event->data.size));
+  } else if (event->type == TELNET_EV_TTYPE && event->ttype.cmd == TELNET_TTYPE_SEND) {
+    telnet_ttype_is(caller->telnet_, caller->terminal_type_.c_str());
   }
 }
 

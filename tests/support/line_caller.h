@@ -28,7 +28,8 @@ class LineCaller {
   enum class Protocol { kTelnet, kRaw };
 
   // Takes `fd` (the caller's end) over; it is closed by HangUp() or the destructor.
-  LineCaller(int fd, Protocol protocol, bool answers_ansi = true);
+  // `terminal_type`: the name a telnet client gives when asked (TTYPE); "" refuses to say.
+  LineCaller(int fd, Protocol protocol, bool answers_ansi = true, std::string terminal_type = "");
   ~LineCaller();
   LineCaller(const LineCaller&) = delete;
   LineCaller& operator=(const LineCaller&) = delete;
@@ -62,6 +63,7 @@ class LineCaller {
   telnet_t* telnet_ = nullptr;
   bool ended_ = false;
   std::string wire_;
+  std::string terminal_type_;
   std::uint64_t typed_mark_ = 0;
   double last_elapsed_ = 0;
 };
