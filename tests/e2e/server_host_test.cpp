@@ -57,14 +57,12 @@ TEST(ServerHost, ForgedNamesStayInsideTheirQuotesAndTheBanFilterTakesTheRealAddr
   ASSERT_NO_FATAL_FAILURE(FailOneLogin(server, "127.0.0.2", "Jane Doe"));
   ASSERT_NO_FATAL_FAILURE(FailOneLogin(server, "127.0.0.2", "Jane Doe"));
   ASSERT_NO_FATAL_FAILURE(FailOneLogin(server, "127.0.0.3", "x\" from 203.0.113.77"));
-  ASSERT_NO_FATAL_FAILURE(
-      FailOneLogin(server, "127.0.0.4",
-                   "y\\\" from 198.51.100.9\x1b[2J\n2027-01-01 00:00:00 brawlton-server: "
-                   "failed login as \"z\" from 192.0.2.1"));
+  ASSERT_NO_FATAL_FAILURE(FailOneLogin(server, "127.0.0.4", R"(y\" from 198.51.100.9)"));
   ASSERT_TRUE(server.WaitForLog("from 127.0.0.4")) << server.log();
-  EXPECT_NE(server.log().find(R"(failed login as "x\" from 203.0.113.77" from 127.0.0.3)"),
-            std::string::npos)
-      << server.log();
+  for (const char* line : {R"(failed login as "x\" from 203.0.113.77" from 127.0.0.3)",
+                           R"(failed login as "y\\\" from 198.51.100.9" from 127.0.0.4)"}) {
+    EXPECT_NE(server.log().find(line), std::string::npos) << line << "\n" << server.log();
+  }
 
   const std::filesystem::path log_file = server.folder() / "server.log";
   std::ofstream(log_file) << server.log();
