@@ -12,7 +12,7 @@
 #include "call_scripts.h"
 #include "pty_node.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 
 namespace bench {
 

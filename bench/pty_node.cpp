@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "support/pty_call.h"
+#include "support/program_call.h"
 
 namespace bench {
 namespace {

@@ -17,7 +17,7 @@
 #include "support/line_caller.h"
 #include "support/play_folder.h"
 #include "support/proc_stats.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 #include "support/server_process.h"
 
 namespace bench {

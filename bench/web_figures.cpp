@@ -12,7 +12,7 @@
 #include "echo_times.h"
 #include "support/proc_stats.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 #include "support/server_process.h"
 #include "web_caller.h"
 

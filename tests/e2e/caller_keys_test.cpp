@@ -10,7 +10,7 @@
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 #include "support/shared_files.h"
 #include "support/terminal_keys.h"
 

@@ -11,7 +11,7 @@
 #include "game/brt1/roster.h"
 #include "game/grapp/opponent.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 
 namespace {
 

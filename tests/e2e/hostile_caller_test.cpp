@@ -15,7 +15,7 @@
 #include "door/vantry/kit.h"
 #include "game/brt1/roster.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 
 namespace {
 

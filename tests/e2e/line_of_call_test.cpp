@@ -28,8 +28,7 @@
 #include "support/door_call.h"
 #include "support/line_caller.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
-#include "support/socket_call.h"
+#include "support/program_call.h"
 
 namespace {
 

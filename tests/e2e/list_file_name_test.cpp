@@ -19,7 +19,7 @@
 #include "door/vantry/kit.h"
 #include "support/caller_script.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 #include "support/shared_files.h"
 
 namespace {

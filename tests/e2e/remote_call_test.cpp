@@ -9,7 +9,7 @@
 
 #include "door/vantry/kit.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "support/caller_screen.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 #include "platform/real/pty_master.h"
 #include "unit/dropfile_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "door/vantry/kit.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 
 namespace {
 

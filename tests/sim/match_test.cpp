@@ -27,18 +27,7 @@ namespace {
 using support::CallerScreen;
 using support::SimCall;
 
-std::function<void()> Door(std::function<void()> body) {
-  return [body] {
-    door::state.program_title = "Brawlton";
-    door::state.program_version = " v1.0";
-    door::state.door_id = "BRT1";
-    door::state.inactivity_limit = 240;
-    door::StartDoor();
-    door::DetectAnsi();
-    body();
-    door::EndCall("N");
-  };
-}
+using support::Door;
 
 game::PlayerRecord Wrestler(std::int16_t score) {
   game::PlayerRecord record;

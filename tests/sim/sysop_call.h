@@ -14,6 +14,7 @@
 #include "door/vantry/vantry.h"
 #include "platform/sim/sim.h"
 #include "support/play_folder.h"
+#include "support/sim_call.h"
 #include "unit/dropfile_fixture.h"
 
 namespace sysoptest {
@@ -27,19 +28,7 @@ inline PcKey Alt(std::uint8_t scan_code, std::uint8_t locks = 0) {
 }
 inline PcKey Char(char c) { return PcKey{static_cast<std::uint8_t>(c), 0, 0}; }
 
-// Starts the door as the game does, runs `body`, ends the call without the farewell.
-inline std::function<void()> Door(std::function<void()> body) {
-  return [body] {
-    door::state.program_title = "Brawlton";
-    door::state.program_version = " v1.0";
-    door::state.door_id = "BRT1";
-    door::state.inactivity_limit = 240;
-    door::StartDoor();
-    door::DetectAnsi();
-    body();
-    door::EndCall("N");
-  };
-}
+using support::Door;
 
 // `count` one-key answers; `after` runs after each with its index.
 inline std::function<void()> Answers(int count, std::function<void(int)> after) {

@@ -14,19 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using support::SimCall;
 
-// Starts the door for a remote ANSI caller, runs `body`, ends the call without the farewell.
-std::function<void()> Door(std::function<void()> body) {
-  return [body] {
-    door::state.program_title = "Brawlton";
-    door::state.program_version = " v1.0";
-    door::state.door_id = "BRT1";
-    door::state.inactivity_limit = 240;
-    door::StartDoor();
-    door::DetectAnsi();
-    body();
-    door::EndCall("N");
-  };
-}
+using support::Door;
 
 std::string NumberedLines(int count) {
   std::string text;

@@ -17,19 +17,7 @@ namespace {
 
 using support::SimCall;
 
-// The door started for a remote ANSI caller around `body`, ended without the farewell.
-std::function<void()> Door(std::function<void()> body) {
-  return [body] {
-    door::state.program_title = "Brawlton";
-    door::state.program_version = " v1.0";
-    door::state.door_id = "BRT1";
-    door::state.inactivity_limit = 240;
-    door::StartDoor();
-    door::DetectAnsi();
-    body();
-    door::EndCall("N");
-  };
-}
+using support::Door;
 
 game::PlayerRecord Wrestler(std::string name, std::int16_t weight) {
   game::PlayerRecord record;

@@ -1,13 +1,13 @@
-// The two line kinds behind DoorCall, and the sysop's console terminal.
+// DoorCall on either line kind of ProgramCall, and the sysop's console terminal.
 #include "support/door_call.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,10 +16,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "support/play_folder.h"
-#include "support/pty_call.h"
 #include "platform/real/pty_master.h"
-#include "support/socket_call.h"
+#include "support/play_folder.h"
+#include "support/program_call.h"
 
 namespace support {
 namespace {
@@ -29,84 +28,63 @@ std::vector<std::string> ArgsOf(const DoorCallOptions& options) {
   return options.args;
 }
 
-PtyOptions OptionsFor(const DoorCallOptions& options, PtyCall*) {
+std::unique_ptr<ProgramCall> StartCall(const std::filesystem::path& folder,
+                                       const DoorCallOptions& options) {
+  if (options.line == LineKind::kSocket) {
+    SocketOptions socket;
+    socket.args = ArgsOf(options);
+    socket.env = options.env;
+    socket.buffer_bytes = options.socket_buffer_bytes;
+    socket.descriptor = options.socket_descriptor;
+    socket.unix_socket = options.unix_socket;
+    return std::make_unique<ProgramCall>(folder, socket);
+  }
   PtyOptions pty;
   pty.args = ArgsOf(options);
   pty.env = options.env;
-  return pty;
+  return std::make_unique<ProgramCall>(folder, pty);
 }
 
-SocketOptions OptionsFor(const DoorCallOptions& options, SocketCall*) {
-  SocketOptions socket;
-  socket.args = ArgsOf(options);
-  socket.env = options.env;
-  socket.buffer_bytes = options.socket_buffer_bytes;
-  socket.descriptor = options.socket_descriptor;
-  socket.unix_socket = options.unix_socket;
-  return socket;
-}
-
-// The ways of vanishing a line of its kind offers; false for the other kind's.
-bool VanishOn(PtyCall& call, Vanish how) {
-  if (how != Vanish::kPtyClosed) return false;
-  call.HangUp();
-  return true;
-}
-
-bool VanishOn(SocketCall& call, Vanish how) {
-  if (how == Vanish::kSocketReset) {
-    call.Reset();
-  } else if (how == Vanish::kSocketClosed) {
-    call.Close();
-  } else {
-    return false;
-  }
-  return true;
-}
-
-long long SentOver(PtyCall& call) { return BytesWritten(call.pid()); }
-// What the harness has read, and what waits unread in its end's receive queue.
-long long SentOver(SocketCall& call) {
-  int waiting = 0;
-  if (ioctl(call.child().end(), FIONREAD, &waiting) != 0) return -1;
-  return static_cast<long long>(call.received().size()) + waiting;
-}
-
-// DoorCall over either harness.
-template <typename Call>
+// DoorCall over either line.
 class LineDoorCall : public DoorCall {
  public:
   LineDoorCall(const std::filesystem::path& folder, const DoorCallOptions& options)
-      : call_(folder, OptionsFor(options, static_cast<Call*>(nullptr))) {}
+      : call_(StartCall(folder, options)) {}
 
   bool WaitFor(std::string_view text, double timeout_seconds) override {
-    return call_.WaitFor(text, timeout_seconds);
+    return call_->WaitFor(text, timeout_seconds);
   }
-  void Drain(double seconds) override { call_.Drain(seconds); }
+  void Drain(double seconds) override { call_->Drain(seconds); }
+  // The ways of vanishing the line's kind offers; the other kind's are a fault of the test.
   void Vanish(support::Vanish how) override {
     if (how == Vanish::kSighup) {
-      call_.Signal(SIGHUP);
+      call_->Signal(SIGHUP);
     } else if (how == Vanish::kSigterm) {
-      call_.Signal(SIGTERM);
-    } else if (!VanishOn(call_, how)) {
+      call_->Signal(SIGTERM);
+    } else if ((how == Vanish::kSocketReset || how == Vanish::kSocketClosed) !=
+               call_->on_socket()) {
       throw std::logic_error("this line cannot " + VanishName(how));
+    } else if (how == Vanish::kSocketReset) {
+      call_->Reset();
+    } else {
+      call_->HangUp();
     }
   }
-  void Signal(int signal_number) override { call_.Signal(signal_number); }
+  void Signal(int signal_number) override { call_->Signal(signal_number); }
   std::optional<int> WaitExit(double timeout_seconds) override {
-    return call_.WaitExit(timeout_seconds);
+    return call_->WaitExit(timeout_seconds);
   }
-  CallerScreen& screen() override { return call_.screen(); }
-  const std::string& received() const override { return call_.received(); }
-  pid_t pid() const override { return call_.pid(); }
-  ChildOnDescriptor& child() override { return call_.child(); }
-  long long BytesSent() override { return SentOver(call_); }
+  CallerScreen& screen() override { return call_->screen(); }
+  const std::string& received() const override { return call_->received(); }
+  pid_t pid() const override { return call_->pid(); }
+  ChildOnDescriptor& child() override { return call_->child(); }
+  long long BytesSent() override { return call_->BytesSent(); }
 
  protected:
-  void Send(std::string_view bytes) override { call_.Type(bytes); }
+  void Send(std::string_view bytes) override { call_->Type(bytes); }
 
  private:
-  Call call_;
+  std::unique_ptr<ProgramCall> call_;
 };
 
 }  // namespace
@@ -134,10 +112,7 @@ std::string VanishName(Vanish how) {
 
 std::unique_ptr<DoorCall> DoorCall::Start(const std::filesystem::path& folder,
                                           const DoorCallOptions& options) {
-  if (options.line == LineKind::kSocket) {
-    return std::make_unique<LineDoorCall<SocketCall>>(folder, options);
-  }
-  return std::make_unique<LineDoorCall<PtyCall>>(folder, options);
+  return std::make_unique<LineDoorCall>(folder, options);
 }
 
 void DoorCall::Type(std::string_view bytes) {
@@ -156,16 +131,6 @@ std::optional<std::size_t> DoorCall::WaitForAny(const std::vector<std::string>& 
     if (SecondsSince(start) >= timeout_seconds) return std::nullopt;
     Drain(0.01);
   }
-}
-
-long long BytesWritten(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string key;
-  long long value = 0;
-  while (io >> key >> value) {
-    if (key == "wchar:") return value;
-  }
-  return -1;
 }
 
 ConsolePty::ConsolePty() {

@@ -1,5 +1,5 @@
 // One run of the real program as a BBS starts it for a caller, over either line a BBS hands a
-// native door: a pseudo-terminal (PtyCall) or a TCP socket as standard I/O (SocketCall). The
+// native door: a pseudo-terminal or a TCP socket as standard I/O (ProgramCall). The
 // fault tests drive both through this one face and make the caller vanish in each way a line
 // can go: the pty's master closed, SIGHUP, SIGTERM, the socket reset or closed.
 //
@@ -74,9 +74,6 @@ class DoorCall {
   virtual void Send(std::string_view bytes) = 0;
   std::uint64_t mark_ = 0;
 };
-
-// Bytes the process has handed to write() so far, from /proc/<pid>/io; -1 when unknown.
-long long BytesWritten(pid_t pid);
 
 class ConsolePty {
  public:

@@ -8,8 +8,23 @@
 #include <sstream>
 
 #include "door/vantry/kit.h"
+#include "door/vantry/state.h"
+#include "door/vantry/vantry.h"
 
 namespace support {
+
+std::function<void()> Door(std::function<void()> body) {
+  return [body] {
+    door::state.program_title = "Brawlton";
+    door::state.program_version = " v1.0";
+    door::state.door_id = "BRT1";
+    door::state.inactivity_limit = 240;
+    door::StartDoor();
+    door::DetectAnsi();
+    body();
+    door::EndCall("N");
+  };
+}
 namespace {
 
 std::string Quoted(std::string_view text) {

@@ -29,6 +29,10 @@
 
 namespace support {
 
+// The door started as the game starts it (its title, version, id and inactivity limit) for a
+// call around `body`, the call ended without the farewell: for SimCall::Run.
+std::function<void()> Door(std::function<void()> body);
+
 // Run()'s result for a call that ran away (an exit code no program gives).
 inline constexpr int kRunaway = -1;
 

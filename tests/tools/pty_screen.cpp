@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "support/pty_call.h"
+#include "support/program_call.h"
 #include "text/cp437.h"
 
 namespace {
