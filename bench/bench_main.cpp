@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     bench::ServerKeyToEcho(table, options.server_keys);
     bench::ServerIdleCalls(table, options.server_calls, options.idle_seconds);
     bench::ServerLogins(table, 20);
+    bench::ServerLoginDuringFlood(table, 1000);
   });
   part("web", [&] {
     bench::WebKeyToEcho(table, options.keys);

@@ -15,6 +15,7 @@
 #include "echo_times.h"
 #include "server/accounts.h"
 #include "support/line_caller.h"
+#include "support/login_flood.h"
 #include "support/play_folder.h"
 #include "support/proc_stats.h"
 #include "support/program_call.h"
@@ -119,6 +120,42 @@ void ServerLogins(Table& table, int logins) {
   const double each = (Now() - start) / logins;
   table.Add({"server: logins a second on one core (Argon2id, 2 passes, 64 MiB)",
              Fixed(1 / each, 1) + " (" + Ms(each, 1) + " each)", "", std::nullopt});
+}
+
+void ServerLoginDuringFlood(Table& table, int per_second) {
+  support::ServerProcess server;
+  {
+    support::LineCaller owner(server.Connect("telnet"), support::LineCaller::Protocol::kTelnet);
+    Register(owner, "Bench Steady");
+    if (!owner.WaitFor(kFirstQuestion, kStepTimeout)) throw std::runtime_error("no first question");
+  }
+  const auto before = ReadProcCpu(server.pid());
+  const double flood_start = Now();
+  double took = 0;
+  int sent = 0;
+  {
+    support::LoginFlood flood(server.Port("telnet"), "127.0.0.66", per_second);
+    ::sleep(2);  // the flood at its full rate
+    const double start = Now();
+    support::LineCaller player(server.Connect("telnet"), support::LineCaller::Protocol::kTelnet);
+    if (!player.WaitFor("Your name: ", 60)) throw std::runtime_error("no login screen");
+    player.Type("Bench Steady\r" + kPassword + "\r");
+    if (!player.WaitFor(kFirstQuestion, 60)) throw std::runtime_error("the login never came");
+    took = Now() - start;
+    ::sleep(2);
+    sent = flood.sent();
+  }
+  const double flood_seconds = Now() - flood_start;
+  const auto after = ReadProcCpu(server.pid());
+  if (!before || !after) throw std::runtime_error("server gone");
+  table.Add({"server: a player's login beside " + std::to_string(per_second) +
+                 " wrong logins a second from another address",
+             Fixed(took, 2) + " s", "< 5 s", took < 5});
+  table.Add({"server: its CPU during that flood (" + std::to_string(sent) + " wrong logins in " +
+                 Fixed(flood_seconds, 1) + " s)",
+             Fixed((after->exact_seconds - before->exact_seconds) / flood_seconds * 100, 1) +
+                 " % of a core",
+             "", std::nullopt});
 }
 
 }  // namespace bench

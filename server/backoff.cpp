@@ -30,6 +30,13 @@ void Backoff::Failed(const std::string& address, double now) {
 
 void Backoff::Succeeded(const std::string& address) { records_.erase(address); }
 
+void Backoff::Forgive(const std::string& address, int count) {
+  const auto found = records_.find(address);
+  if (found == records_.end()) return;
+  found->second.failures -= count;
+  if (found->second.failures <= 0) records_.erase(found);
+}
+
 // Makes room: the quiet addresses first, and when every one is recent, the oldest half.
 void Backoff::Forget(double now) {
   std::erase_if(records_, [now](const auto& entry) {

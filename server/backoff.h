@@ -1,7 +1,7 @@
-// Failed logins, counted per address: after kFreeFailures failures an address must wait
-// before its next try, the wait doubling with each further failure up to five minutes; an
-// address that keeps quiet for a quarter of an hour is forgotten. Time is passed in (seconds
-// on a steady clock), so the rule is tested without waiting.
+// Failed logins, counted per key (an address, or an account's name): after kFreeFailures
+// failures a key must wait before its next try, the wait doubling with each further failure
+// up to five minutes; a key that keeps quiet for a quarter of an hour is forgotten. Time is
+// passed in (seconds on a steady clock), so the rule is tested without waiting.
 #pragma once
 
 #include <string>
@@ -21,6 +21,8 @@ class Backoff {
   double WaitFor(const std::string& address, double now);
   void Failed(const std::string& address, double now);
   void Succeeded(const std::string& address);
+  // Takes back `count` failures that turned out to be none.
+  void Forgive(const std::string& address, int count);
 
  private:
   struct Record {

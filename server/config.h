@@ -49,6 +49,9 @@ struct ServerConfig {
   int time_limit = 60;     // minutes a call may last
   int login_seconds = 60;  // a login that takes longer is dropped
   int max_logins = 256;    // connections still at the login at once
+  // Threads that check passwords at once (each check holds 64 MiB while it runs); 0: the
+  // machine's cores, at most four.
+  int password_threads = 0;
   // Seconds between two pings to a web player's page (0: none), so that a proxy in front of
   // the server does not close a call that is quiet while its caller reads.
   int web_ping_seconds = 30;

@@ -1,5 +1,7 @@
-// The login screen's session side: checks, failures, back-off.
+// The login screen's session side: checks, failures, the names tried, the box question.
 #include "server/login.h"
+
+#include <utility>
 
 #include "league/exchange.h"
 #include "league/list_files.h"
@@ -17,14 +19,19 @@ const char* CharsetName(Charset charset) { return charset == Charset::kUtf8 ? "u
 
 }  // namespace
 
-Login::Login(SessionHost& host, CallerLink& link, std::optional<AskedWay> way, LoggedIn logged_in)
-    : host_(host), link_(link), way_(way), logged_in_(std::move(logged_in)) {}
+Login::Login(SessionHost& host, CallerLink& link, std::string protocol, std::optional<AskedWay> way,
+             LoggedIn logged_in)
+    : host_(host),
+      link_(link),
+      protocol_(std::move(protocol)),
+      way_(way),
+      logged_in_(std::move(logged_in)) {}
 
 Login::~Login() { Stop(); }
 
 void Login::Start() {
   if (link_ended_) return;
-  const double wait = host_.backoff().WaitFor(link_.address(), host_.loop().Now());
+  const double wait = host_.checks().WaitFor(link_.address());
   if (wait > 0) {
     link_.Send(LoginScreen::Notice("Too many failed logins from your address; try again in " +
                                    std::to_string(static_cast<int>(wait) + 1) + " seconds."));
@@ -32,15 +39,33 @@ void Login::Start() {
     return;
   }
   screen_.emplace(
-      host_.config().bbs_name,
-      [this](std::string_view name) { return host_.accounts().NameTaken(name); }, way_.has_value(),
-      [this] { return link_.CertainCharset(); });
+      host_.config().bbs_name, [this](std::string_view name) { return NameTaken(name); },
+      way_.has_value(), [this] { return link_.CertainCharset(); });
   // The league's champion, when the board is in a league (its table as last taken).
   if (auto table = league::TableIn(host_.config().game_folder)) {
     screen_->SetNews(league::ChampionText(*table));
   }
   link_.on_input = [this](std::string_view bytes) { Input(bytes); };
   link_.Send(screen_->Start());
+}
+
+// A name tried for a new account tells whether it exists, as a login would: it counts as a
+// failed login of the address (taken back once the caller has made an account), and an
+// address that must wait then is turned away.
+bool Login::NameTaken(std::string_view name) {
+  const bool taken = host_.accounts().NameTaken(name);
+  LogEvent("name tried " + text::Quoted(name) + " from " + link_.address() + " (" + protocol_ +
+           ")" + (taken ? ": taken" : ""));
+  host_.checks().CountFailure(link_.address());
+  ++names_tried_;
+  if (host_.checks().WaitFor(link_.address()) > 0) {
+    host_.loop().After(0, [this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired() && screen_) {
+        Failed("Too many tries from your address; call again later.");
+      }
+    });
+  }
+  return taken;
 }
 
 void Login::AskCharsetOf(const CallPlayer& player, long long account_id) {
@@ -67,100 +92,56 @@ void Login::Outcome(const LoginScreen::Outcome& outcome) {
     CharsetChosen(outcome.charset);
     return;
   }
-  if (host_.backoff().WaitFor(link_.address(), host_.loop().Now()) > 0) {
-    Failed("Too many failed logins from your address; call again later.");
-    return;
+  CheckRequest request;
+  request.registering = outcome.kind == LoginScreen::Outcome::Kind::kRegister;
+  request.changing_password = outcome.kind == LoginScreen::Outcome::Kind::kChangePassword;
+  registering_ = request.registering;
+  changing_password_ = request.changing_password;
+  choose_charset_ = outcome.choose_charset;
+  request.name = outcome.name;
+  request.password = outcome.password;
+  request.new_password = outcome.new_password;
+  request.charset = outcome.charset;
+  request.address = link_.address();
+  request.protocol = protocol_;
+  // An answer the client's terminal type gave is this client's, not the player's.
+  if (request.registering && way_ && !link_.CertainCharset()) {
+    // The new player's answer to the box question, for this way in.
+    request.registered = [way = *way_, charset = outcome.charset](AccountStore& store,
+                                                                  Account& account) {
+      store.RememberCharset(account.id, way, charset);
+      (way == AskedWay::kTelnet ? account.telnet_charset : account.ssh_charset) = charset;
+    };
   }
-  if (outcome.kind == LoginScreen::Outcome::Kind::kChangePassword) {
-    host_.passwords().Run(
-        [outcome](AccountStore& store) {
-          return store.ChangePassword(outcome.name, outcome.password, outcome.new_password);
-        },
-        [this, alive = std::weak_ptr<int>(alive_),
-         name = outcome.name](std::optional<Account> account) {
-          if (!alive.expired()) PasswordChanged(name, std::move(account));
-        });
-    return;
-  }
-  const bool registering = outcome.kind == LoginScreen::Outcome::Kind::kRegister;
-  // Written by the job on the worker, read by the answer on the loop after it.
-  auto storage_failure = std::make_shared<std::string>();
-  host_.passwords().Run(
-      [registering, outcome, storage_failure, way = way_,
-       certain =
-           link_.CertainCharset().has_value()](AccountStore& store) -> std::optional<Account> {
-        if (!registering) return store.Login(outcome.name, outcome.password);
-        try {
-          std::optional<Account> account =
-              store.Register(outcome.name, outcome.password, outcome.charset);
-          // An answer the client's terminal type gave is this client's, not the player's.
-          if (account && way && !certain) {
-            store.RememberCharset(account->id, *way, outcome.charset);
-            (*way == AskedWay::kTelnet ? account->telnet_charset : account->ssh_charset) =
-                outcome.charset;
-          }
-          return account;
-        } catch (const StorageFailure& failure) {
-          *storage_failure = failure.what();
-          return std::nullopt;
-        }
-      },
-      [this, alive = std::weak_ptr<int>(alive_), registering, name = outcome.name,
-       choose = outcome.choose_charset, storage_failure](std::optional<Account> account) {
-        if (alive.expired()) return;
-        if (!storage_failure->empty()) {
-          NotSaved(name, *storage_failure);
-          return;
-        }
-        // Asked to answer the box question again: as if this way in had no answer yet.
-        if (account && choose && way_) {
-          (*way_ == AskedWay::kTelnet ? account->telnet_charset : account->ssh_charset) =
-              std::nullopt;
-        }
-        AccountChecked(registering, name, std::move(account));
-      });
+  host_.checks().Submit(std::move(request), alive_,
+                        [this](CheckAnswer answer) { AccountChecked(std::move(answer)); });
 }
 
-// A new account the server could not keep: the player is told so, not that the name is taken.
-void Login::NotSaved(const std::string& name, const std::string& failure) {
-  LogEvent("new player " + text::Quoted(name) + " from " + link_.address() +
-           " not saved: " + failure);
+// The checks' answer; the caller may have run out of time meanwhile.
+void Login::AccountChecked(CheckAnswer answer) {
   if (link_ended_ || !screen_) return;
-  link_.Send(LoginScreen::Notice("The server could not save your account; please try later."));
-  Stop();
-  link_.Close(false);
-}
-
-// The password worker's answer; the caller may have gone or run out of time meanwhile.
-void Login::AccountChecked(bool registered, const std::string& name,
-                           std::optional<Account> account) {
-  if (link_ended_ || !screen_) return;
-  const std::string& address = link_.address();
-  if (registered) {
-    if (!account) {
-      link_.Send(screen_->Refuse("That name was just taken; choose another."));
-      return;
-    }
-    LogEvent("new player " + text::Quoted(account->name) + " from " + address);
-  } else {
-    if (!account) {
-      host_.backoff().Failed(address, host_.loop().Now());
-      LogEvent("failed login as " + text::Quoted(name) + " from " + address);
-      Failed("Wrong name or password.");
-      return;
-    }
-    if (account->locked) {
-      LogEvent("login " + text::Quoted(account->name) + " from " + address +
-               " refused: the account is locked");
-      link_.Send(LoginScreen::Notice("This account is locked. Ask the sysop why."));
-      Stop();
-      link_.Close(false);
-      return;
-    }
-    LogEvent("login " + text::Quoted(account->name) + " from " + address);
+  if (answer.kind == CheckAnswer::Kind::kLocked || answer.kind == CheckAnswer::Kind::kNotSaved) {
+    link_.Send(LoginScreen::Notice(answer.reason));
+    Stop();
+    link_.Close(false);
+    return;
   }
-  host_.backoff().Succeeded(address);
-  const CallPlayer player{account->name, account->id + 1};
+  if (answer.kind != CheckAnswer::Kind::kIn) {
+    Failed(answer.reason);
+    return;
+  }
+  if (changing_password_) {
+    // A change of password is a login that starts no call: the player logs in with the new one.
+    link_.Send(screen_->Refuse("Your password is changed. Log in with the new one."));
+    return;
+  }
+  Account& account = *answer.account;
+  if (registering_) host_.checks().Forgive(link_.address(), std::exchange(names_tried_, 0));
+  // Asked to answer the box question again: as if this way in had no answer yet.
+  if (choose_charset_ && way_) {
+    (*way_ == AskedWay::kTelnet ? account.telnet_charset : account.ssh_charset) = std::nullopt;
+  }
+  const CallPlayer player{account.name, account.id + 1};
   if (!way_) {
     Stop();
     logged_in_(player, Charset::kCp437);
@@ -169,16 +150,16 @@ void Login::AccountChecked(bool registered, const std::string& name,
   // A terminal that names itself a BBS terminal shows the PC's characters for certain, whatever
   // the player's other clients on this way in do; nothing is remembered of it.
   if (const std::optional<Charset> certain = link_.CertainCharset()) {
-    LogEvent("character set of " + text::Quoted(account->name) + " on " + WayName(*way_) + ": " +
+    LogEvent("character set of " + text::Quoted(account.name) + " on " + WayName(*way_) + ": " +
              CharsetName(*certain) + " by the terminal type");
     Stop();
     logged_in_(player, *certain);
     return;
   }
-  const std::optional<Charset> known = account->CharsetOn(*way_);
+  const std::optional<Charset> known = account.CharsetOn(*way_);
   if (!known) {
     asked_player_ = player;
-    asked_account_ = account->id;
+    asked_account_ = account.id;
     link_.Send(screen_->AskCharset());
     return;
   }
@@ -200,25 +181,10 @@ void Login::CharsetChosen(Charset charset) {
   logged_in_(asked_player_, charset);
 }
 
-// A change of password is a login that starts no call: a wrong password counts as a failed
-// login; after a change the player logs in with the new one.
-void Login::PasswordChanged(const std::string& name, std::optional<Account> account) {
-  if (link_ended_ || !screen_) return;
-  const std::string& address = link_.address();
-  if (!account) {
-    host_.backoff().Failed(address, host_.loop().Now());
-    LogEvent("failed password change as " + text::Quoted(name) + " from " + address);
-    Failed("Wrong name or password (or the account is locked).");
-    return;
-  }
-  host_.backoff().Succeeded(address);
-  LogEvent("password changed " + text::Quoted(account->name) + " from " + address);
-  link_.Send(screen_->Refuse("Your password is changed. Log in with the new one."));
-}
-
+// A try that did not get in: the screen asks again, unless this was the third or the address
+// must wait now.
 void Login::Failed(std::string_view reason) {
-  if (++failures_ >= kMostFailuresPerCall ||
-      host_.backoff().WaitFor(link_.address(), host_.loop().Now()) > 0) {
+  if (++failures_ >= kMostFailuresPerCall || host_.checks().WaitFor(link_.address()) > 0) {
     link_.Send(LoginScreen::Notice(reason));
     Stop();
     link_.Close(false);
@@ -238,6 +204,7 @@ void Login::TimeUp() {
 void Login::LinkEnded() {
   link_ended_ = true;
   Stop();
+  alive_.reset();  // a check not yet started is dropped
 }
 
 // The screen is done with: the caller's bytes no longer come here.

@@ -1,7 +1,8 @@
 // The login of one caller on the login screen (every telnet and web caller, and an SSH
 // caller who came in as "new"): the screen is fed the caller's bytes, its names and passwords
-// are checked on the password worker under the back-off of the caller's address, and three
-// failures, or an address that must wait, end the connection. A locked account is told so and
+// go to the login checks (login_checks.h), and three failures, or an address that must wait,
+// end the connection. Each name tried for a new account counts as a failed login. A locked
+// account is told so and
 // let go; a change of password goes back to the name. A player who is in is handed to
 // `logged_in`; what happens next (a node, the door) is the session's. On telnet and SSH a
 // player is asked the box question once for that way in (and whenever he asks to answer it
@@ -18,6 +19,7 @@
 #include "server/caller_link.h"
 #include "server/charset.h"
 #include "server/door_process.h"
+#include "server/login_checks.h"
 #include "server/login_screen.h"
 
 namespace server {
@@ -28,9 +30,11 @@ class Login {
  public:
   using LoggedIn = std::function<void(const CallPlayer& player, Charset charset)>;
 
-  // `way`: where the terminal's character set is asked and remembered (telnet, SSH); nothing
-  // for the web page, which shows the game's CP437 itself.
-  Login(SessionHost& host, CallerLink& link, std::optional<AskedWay> way, LoggedIn logged_in);
+  // `protocol` names the listener in the log. `way`: where the terminal's character set is
+  // asked and remembered (telnet, SSH); nothing for the web page, which shows the game's CP437
+  // itself.
+  Login(SessionHost& host, CallerLink& link, std::string protocol, std::optional<AskedWay> way,
+        LoggedIn logged_in);
   ~Login();
   Login(const Login&) = delete;
   Login& operator=(const Login&) = delete;
@@ -48,15 +52,15 @@ class Login {
  private:
   void Input(std::string_view bytes);
   void Outcome(const LoginScreen::Outcome& outcome);
-  void AccountChecked(bool registered, const std::string& name, std::optional<Account> account);
-  void NotSaved(const std::string& name, const std::string& failure);
-  void PasswordChanged(const std::string& name, std::optional<Account> account);
+  bool NameTaken(std::string_view name);
+  void AccountChecked(CheckAnswer answer);
   void Failed(std::string_view reason);
   void CharsetChosen(Charset charset);
   void Stop();
 
   SessionHost& host_;
   CallerLink& link_;
+  std::string protocol_;
   std::optional<AskedWay> way_;
   LoggedIn logged_in_;
   std::optional<LoginScreen> screen_;
@@ -64,8 +68,12 @@ class Login {
   CallPlayer asked_player_;
   long long asked_account_ = 0;
   int failures_ = 0;
+  int names_tried_ = 0;             // for a new account, each a failure until the account is made
+  bool registering_ = false;        // the check under way makes an account
+  bool changing_password_ = false;  // or changes a password
+  bool choose_charset_ = false;     // and asks the box question again
   bool link_ended_ = false;
-  // Held by the password worker's answers, which may come after the login is gone.
+  // Held by the checks' answers, which may come after the login is gone (or its caller).
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,20 +1,26 @@
-// The password thread.
+// The password threads.
 #include "server/password_worker.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
 namespace server {
 
-PasswordWorker::PasswordWorker(EventLoop& loop, const std::filesystem::path& database)
-    : loop_(loop), store_(database) {
+PasswordWorker::PasswordWorker(EventLoop& loop, const std::filesystem::path& database, int threads)
+    : loop_(loop) {
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) throw std::runtime_error("eventfd");
   loop_.Watch(wake_fd_, POLLIN, [this](short) { TakeResults(); });
-  thread_ = std::thread([this] { Work(); });
+  for (int i = 0; i < std::max(1, threads); ++i) {
+    stores_.push_back(std::make_unique<AccountStore>(database));
+  }
+  for (auto& store : stores_) {
+    threads_.emplace_back([this, &store = *store] { Work(store); });
+  }
 }
 
 PasswordWorker::~PasswordWorker() {
@@ -23,10 +29,15 @@ PasswordWorker::~PasswordWorker() {
     stopping_ = true;
     jobs_.clear();
   }
-  ready_.notify_one();
-  thread_.join();
+  ready_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
   loop_.Unwatch(wake_fd_);
   close(wake_fd_);
+}
+
+int PasswordWorker::DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1U, 4U));
 }
 
 void PasswordWorker::Run(Job job, Done done) {
@@ -37,7 +48,7 @@ void PasswordWorker::Run(Job job, Done done) {
   ready_.notify_one();
 }
 
-void PasswordWorker::Work() {
+void PasswordWorker::Work(AccountStore& store) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -45,7 +56,7 @@ void PasswordWorker::Work() {
     Task task = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    task.result = task.job(store_);
+    task.result = task.job(store);
     lock.lock();
     results_.push_back(std::move(task));
     const std::uint64_t one = 1;

@@ -134,7 +134,10 @@ void Server::Prepare() {
     if (error) LogEvent("no help file copied from " + bundled.string() + ": " + error.message());
   }
   accounts_ = std::make_unique<AccountStore>(config_.data_folder / "accounts.db");
-  passwords_ = std::make_unique<PasswordWorker>(loop_, config_.data_folder / "accounts.db");
+  passwords_ = std::make_unique<PasswordWorker>(
+      loop_, config_.data_folder / "accounts.db",
+      config_.password_threads > 0 ? config_.password_threads : PasswordWorker::DefaultThreads());
+  checks_ = std::make_unique<LoginChecks>(clock_, *passwords_);
   door_program_ = DoorProgram(config_);
   if (access(door_program_.c_str(), X_OK) != 0) {
     throw std::runtime_error("the door program " + door_program_.string() + " cannot be run");
@@ -219,34 +222,21 @@ void Server::PauseListener(int fd, const std::string& protocol) {
   });
 }
 
-// The SSH user name and password against the accounts, under the same back-off as the
-// telnet login screen; the hash is checked on the password thread. A failure counts against
-// the address even when its connection is gone by then.
+// The SSH user name and password against the accounts, under the login checks' rules as
+// every other listener's logins.
 void Server::CheckSshPassword(const std::string& user, const std::string& password,
-                              const std::string& address,
+                              const std::string& address, std::weak_ptr<void> owner,
                               std::function<void(std::optional<Account>)> done) {
-  const std::string name = CleanName(user).substr(0, kMaxNameLength);
-  if (backoff_.WaitFor(address, loop_.Now()) > 0) {
-    LogEvent("ssh login as " + text::Quoted(name) + " from " + address + " refused: back-off");
-    done(std::nullopt);
-    return;
-  }
-  passwords_->Run(
-      [name, password](AccountStore& store) { return store.Login(name, password); },
-      [this, name, address, done = std::move(done)](std::optional<Account> account) {
-        if (!account) {
-          backoff_.Failed(address, loop_.Now());
-          LogEvent("failed login as " + text::Quoted(name) + " from " + address + " (ssh)");
-        } else if (account->locked) {
-          LogEvent("login " + text::Quoted(account->name) + " from " + address +
-                   " (ssh) refused: the account is locked");
-          account.reset();
-        } else {
-          backoff_.Succeeded(address);
-          LogEvent("login " + text::Quoted(account->name) + " from " + address + " (ssh)");
-        }
-        done(std::move(account));
-      });
+  CheckRequest request;
+  request.name = CleanName(user).substr(0, kMaxNameLength);
+  request.password = password;
+  request.address = address;
+  request.protocol = "ssh";
+  checks_->Submit(std::move(request), std::move(owner),
+                  [done = std::move(done)](CheckAnswer answer) {
+                    done(answer.kind == CheckAnswer::Kind::kIn ? std::move(answer.account)
+                                                               : std::nullopt);
+                  });
 }
 
 // The calls an earlier start of the server left running (it was killed): their doors still
@@ -465,8 +455,8 @@ int Server::Run() {
         auto link = std::make_unique<SshLink>(
             loop_, *ssh_host_key_, fd, std::move(address),
             [this](const std::string& user, const std::string& password, const std::string& from,
-                   SshLink::Checked done) {
-              CheckSshPassword(user, password, from, std::move(done));
+                   std::weak_ptr<void> owner, SshLink::Checked done) {
+              CheckSshPassword(user, password, from, std::move(owner), std::move(done));
             });
         AddSession(std::move(link), "ssh").Begin(false);
       });

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "server/accounts.h"
-#include "server/backoff.h"
 #include "server/clock.h"
 #include "server/config.h"
 #include "server/event_loop.h"
@@ -50,8 +49,7 @@ class Server : public SessionHost {
   EventLoop& loop() override { return loop_; }
   const ServerConfig& config() override { return config_; }
   AccountStore& accounts() override { return *accounts_; }
-  PasswordWorker& passwords() override { return *passwords_; }
-  Backoff& backoff() override { return backoff_; }
+  LoginChecks& checks() override { return *checks_; }
   NodeTable& nodes() override { return nodes_; }
   const std::filesystem::path& door_program() override { return door_program_; }
   void CallStarted(Session& session, pid_t pid) override;
@@ -80,7 +78,7 @@ class Server : public SessionHost {
   void LookForLockedAccounts();
   void KeepCallsOfAnEarlierStart();
   void CheckSshPassword(const std::string& user, const std::string& password,
-                        const std::string& address,
+                        const std::string& address, std::weak_ptr<void> owner,
                         std::function<void(std::optional<Account>)> done);
 
   ServerConfig config_;
@@ -90,7 +88,7 @@ class Server : public SessionHost {
   EventLoop loop_{clock_};
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<PasswordWorker> passwords_;
-  Backoff backoff_;
+  std::unique_ptr<LoginChecks> checks_;
   NodeTable nodes_;
   std::vector<int> listeners_;
   std::map<Session*, std::unique_ptr<Session>> sessions_;

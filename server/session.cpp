@@ -73,7 +73,7 @@ std::optional<AskedWay> Session::AskedWayIn() const {
 }
 
 void Session::MakeLogin() {
-  login_.emplace(host_, *link_, AskedWayIn(),
+  login_.emplace(host_, *link_, protocol_, AskedWayIn(),
                  [this](const CallPlayer& player, Charset charset) { StartCall(player, charset); });
 }
 

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "server/accounts.h"
-#include "server/backoff.h"
 #include "server/caller_link.h"
 #include "server/charset.h"
 #include "server/config.h"
@@ -28,7 +27,7 @@
 #include "server/event_loop.h"
 #include "server/login.h"
 #include "server/nodes.h"
-#include "server/password_worker.h"
+#include "server/login_checks.h"
 #include "server/relay.h"
 
 namespace server {
@@ -42,8 +41,7 @@ class SessionHost {
   virtual EventLoop& loop() = 0;
   virtual const ServerConfig& config() = 0;
   virtual AccountStore& accounts() = 0;
-  virtual PasswordWorker& passwords() = 0;
-  virtual Backoff& backoff() = 0;
+  virtual LoginChecks& checks() = 0;
   virtual NodeTable& nodes() = 0;
   virtual const std::filesystem::path& door_program() = 0;
   // The door of `session` runs as `pid` / has ended; the session can be dropped.

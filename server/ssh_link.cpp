@@ -236,7 +236,7 @@ void SshLink::TakeLoginMessages() {
       continue;
     }
     password_message_ = message;
-    check_password_(AuthUser(message), MessagePassword(message), address_,
+    check_password_(AuthUser(message), MessagePassword(message), address_, alive_,
                     [this, alive = std::weak_ptr<int>(alive_)](std::optional<Account> account) {
                       if (!alive.expired()) PasswordChecked(std::move(account));
                     });

@@ -45,10 +45,12 @@ class SshHostKey {
 class SshLink : public CallerLink {
  public:
   // Checks a name and password from an address and calls `done` with the account, when they
-  // match and the address may try, at once or later from the loop.
+  // match and the address may try, at once or later from the loop; nothing once `owner` (the
+  // link) is gone.
   using Checked = std::function<void(std::optional<Account>)>;
-  using CheckPassword = std::function<void(const std::string& user, const std::string& password,
-                                           const std::string& address, Checked done)>;
+  using CheckPassword =
+      std::function<void(const std::string& user, const std::string& password,
+                         const std::string& address, std::weak_ptr<void> owner, Checked done)>;
 
   SshLink(EventLoop& loop, const SshHostKey& host_key, int fd, std::string address,
           CheckPassword check_password);

@@ -38,13 +38,12 @@ const std::string kMusicQuestion = "Does your communications program have music 
 const std::string kTitleText = "Brawlton";
 const std::string kPassword = "ring-side-42";
 
-// One wrong login over telnet from `from`: the name, a password, and the refusal read.
+// One wrong login over telnet from `from`: the name and a password typed at once (a line end
+// inside the name ends it there), and the refusal read.
 void FailOneLogin(ServerProcess& server, const char* from, const std::string& name) {
   LineCaller caller(ConnectFrom(from, server.Port("telnet")), LineCaller::Protocol::kTelnet);
   ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.screen().Dump();
-  caller.Type(name + "\r");
-  ASSERT_TRUE(caller.WaitFor("Password: ", 5)) << caller.screen().Dump();
-  caller.Type("not-the-password\r");
+  caller.Type(name + "\rnot-the-password\r");
   ASSERT_TRUE(caller.WaitFor("Wrong name or password.", 10)) << caller.screen().Dump();
 }
 

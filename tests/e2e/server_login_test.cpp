@@ -1,12 +1,17 @@
 // The login of the real server as callers on every listener meet it: each way a terminal ends
-// its lines, and the one password rule.
+// its lines, the one password rule, and the password checks' rules against crowds of
+// guesses (from one address, for one name from many) and a flood of wrong logins.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/line_caller.h"
+#include "support/login_flood.h"
 #include "support/server_process.h"
 #include "support/web_player.h"
 
@@ -22,11 +27,12 @@ const std::string kMusicQuestion = "Does your communications program have music 
 // A caller on the telnet or the web listener, as far as the login needs.
 class LoginCaller {
  public:
-  LoginCaller(ServerProcess& server, bool web) {
+  LoginCaller(ServerProcess& server, bool web, const char* from = "127.0.0.1") {
     if (web) {
-      page_ = std::make_unique<WebPlayer>(server.Port("web"));
+      page_ = std::make_unique<WebPlayer>(server.Port("web"), from);
     } else {
-      line_ = std::make_unique<LineCaller>(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+      line_ = std::make_unique<LineCaller>(support::ConnectFrom(from, server.Port("telnet")),
+                                           LineCaller::Protocol::kTelnet);
     }
   }
   bool WaitFor(const std::string& text, double seconds) {
@@ -78,7 +84,8 @@ TEST(ServerLogin, APasswordBeyondAsciiIsRefusedNeverCut) {
   }
   for (const bool web : {false, true}) {
     SCOPED_TRACE(web ? "web" : "telnet");
-    LoginCaller caller(server, web);
+    // Each from an address of its own: the names tried and the wrong logins count there.
+    LoginCaller caller(server, web, web ? "127.0.0.2" : "127.0.0.3");
     ASSERT_TRUE(caller.WaitFor("Your name: ", 10));
     caller.Type("new\rAccent Fan\r");
     ASSERT_TRUE(caller.WaitFor("Choose a password", 5)) << caller.Screen();
@@ -87,10 +94,122 @@ TEST(ServerLogin, APasswordBeyondAsciiIsRefusedNeverCut) {
     caller.Type(std::string(65, 'x') + "\r");
     EXPECT_TRUE(caller.WaitFor("at most 64 characters", 5)) << caller.Screen();
 
-    LoginCaller guess(server, web);
+    LoginCaller guess(server, web, web ? "127.0.0.4" : "127.0.0.5");
     ASSERT_TRUE(guess.WaitFor("Your name: ", 10));
     guess.Type("Plain Psswrd\r" + accented + "\r");
     EXPECT_TRUE(guess.WaitFor("Wrong name or password.", 10)) << guess.Screen();
+  }
+}
+
+// A new player with the password "secret1", registered over telnet from 127.0.0.1, his call
+// hung up once it has begun.
+void RegisterOverTelnet(ServerProcess& server, const std::string& name) {
+  LoginCaller owner(server, false);
+  ASSERT_TRUE(owner.WaitFor("Your name: ", 10));
+  owner.Type("new\r" + name + "\rsecret1\rsecret1\rY\r");
+  ASSERT_TRUE(owner.WaitFor(kMusicQuestion, 20)) << owner.Screen();
+}
+
+// The lines of `log` that record a password check that failed for `name` from `address` (a
+// refusal without a check says so after the protocol).
+int ChecksFailed(const std::string& log, const std::string& name, const std::string& address) {
+  const std::string line = "failed login as \"" + name + "\" from " + address + " (telnet)\n";
+  int count = 0;
+  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+  return count;
+}
+
+// Connections from `addresses` (one each), each shown the login screen.
+std::vector<std::unique_ptr<LineCaller>> Crowd(ServerProcess& server,
+                                               const std::vector<std::string>& addresses) {
+  std::vector<std::unique_ptr<LineCaller>> crowd;
+  for (const std::string& from : addresses) {
+    crowd.push_back(std::make_unique<LineCaller>(
+        support::ConnectFrom(from.c_str(), server.Port("telnet")), LineCaller::Protocol::kTelnet));
+  }
+  for (auto& caller : crowd) EXPECT_TRUE(caller->WaitFor("Your name: ", 10));
+  return crowd;
+}
+
+// Forty guesses at once from one address, three rounds of them (each connection's three
+// tries): the address has one check at a time, so three are checked in all, and then the
+// address is told to wait. Forty guesses at once at one player's password from forty
+// addresses: three are checked, the rest told to wait, and so is the player's own right
+// password for now.
+TEST(ServerLogin, GuessesAtOnceAreCheckedThreeTimesAtMost) {
+  ServerProcess server;
+  ASSERT_NO_FATAL_FAILURE(RegisterOverTelnet(server, "Jane Doe"));
+  auto one_address = Crowd(server, std::vector<std::string>(40, "127.0.0.9"));
+  const auto checked = [&] {
+    int count = 0;
+    for (std::size_t i = 0; i < one_address.size(); ++i) {
+      count += ChecksFailed(server.log(), "Guess " + std::to_string(i), "127.0.0.9");
+    }
+    return count;
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < one_address.size(); ++i) {
+      one_address[i]->Type("Guess " + std::to_string(i) + "\rwrong-" + std::to_string(round) +
+                           "\r");
+    }
+    // The round's one check has come back before the next round.
+    for (int waited = 0; checked() <= round && waited < 100; ++waited)
+      server.WaitForLog("\n", 0.1, server.log().size());
+    for (auto& caller : one_address) caller->Drain(0.01);
+  }
+  EXPECT_EQ(checked(), 3) << server.log();
+  EXPECT_NE(server.log().find("from 127.0.0.9 (telnet): not checked, one at a time"),
+            std::string::npos);
+  LoginCaller next(server, false, "127.0.0.9");
+  EXPECT_TRUE(next.WaitFor("Too many failed logins from your address", 10)) << next.Screen();
+
+  std::vector<std::string> forty;
+  for (int i = 0; i < 40; ++i) forty.push_back("127.0.1." + std::to_string(10 + i));
+  auto many = Crowd(server, forty);
+  for (auto& caller : many) caller->Type("Jane Doe\rnot-hers\r");
+  EXPECT_TRUE(server.WaitForLog("failed login as \"Jane Doe\"", 10));
+  for (auto& caller : many) caller->Drain(0.1);
+  int for_jane = 0;
+  for (const std::string& from : forty) for_jane += ChecksFailed(server.log(), "Jane Doe", from);
+  EXPECT_GE(for_jane, 1);
+  EXPECT_LE(for_jane, 3) << server.log();
+  LoginCaller jane(server, false, "127.0.0.1");
+  ASSERT_TRUE(jane.WaitFor("Your name: ", 10));
+  jane.Type("Jane Doe\rsecret1\r");
+  EXPECT_TRUE(jane.WaitFor("Too many failed logins; try again in", 10)) << jane.Screen();
+}
+
+// One address floods a thousand wrong logins a second; a player from another address logs in
+// meanwhile (the benchmark times it), and the flood gets no more than three checks before it
+// must wait.
+TEST(ServerLogin, AFloodOfWrongLoginsLeavesAPlayerServed) {
+  ServerProcess server;
+  ASSERT_NO_FATAL_FAILURE(RegisterOverTelnet(server, "Steady Player"));
+  double took = 0;
+  {
+    support::LoginFlood flood(server.Port("telnet"), "127.0.0.66", 1000);
+    usleep(1000 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    LoginCaller player(server, false);
+    ASSERT_TRUE(player.WaitFor("Your name: ", 20)) << server.log().size();
+    player.Type("Steady Player\rsecret1\r");
+    EXPECT_TRUE(player.WaitFor(kMusicQuestion, 20)) << player.Screen();
+    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("the player's login took %.2f s beside %d wrong logins\n", took, flood.sent());
+  }
+  // Three checks, then a wait of five seconds before any other (the log's times are to the
+  // second), however long the flood lasted on a busy machine.
+  std::vector<int> checked_at;
+  std::istringstream lines(server.log());
+  for (std::string line; std::getline(lines, line);) {
+    if (ChecksFailed(line + "\n", "Flood Guess", "127.0.0.66") == 0) continue;
+    const std::string clock = line.substr(11, 8);  // HH:MM:SS after the date
+    checked_at.push_back(std::stoi(clock.substr(0, 2)) * 3600 + std::stoi(clock.substr(3, 2)) * 60 +
+                         std::stoi(clock.substr(6, 2)));
+  }
+  ASSERT_GE(checked_at.size(), 1u) << server.log().substr(0, 4000);
+  if (checked_at.size() > 3) {
+    EXPECT_GE(checked_at[3] - checked_at[2], 4) << server.log();
   }
 }
 

@@ -351,11 +351,12 @@ TEST(Server, SshNewUserRegistersOnTheLoginScreenAndComesBackWithItsPassword) {
   back->HangUp();
 }
 
-// OpenSSH's client from the loopback address `from` as "Calm Player", with the password the
-// shell command `answer` prints (an askpass helper), asked for at most `tries` times.
+// OpenSSH's client from the loopback address `from` as `user`, with the password the shell
+// command `answer` prints (an askpass helper), asked for at most `tries` times.
 std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server,
                                                      const std::string& from,
-                                                     const std::string& answer, int tries) {
+                                                     const std::string& answer, int tries,
+                                                     const std::string& user = "Calm Player") {
   const std::filesystem::path askpass = server.folder() / ("askpass-" + from);
   {
     std::ofstream script(askpass);
@@ -367,7 +368,7 @@ std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server,
   options.args = {"-T", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
                   "-o", "LogLevel=ERROR", "-o", "PreferredAuthentications=password",
                   "-o", "NumberOfPasswordPrompts=" + std::to_string(tries), "-b", from,
-                  "-p", std::to_string(server.Port("ssh")), "-l", "Calm Player", "127.0.0.1"};
+                  "-p", std::to_string(server.Port("ssh")), "-l", user, "127.0.0.1"};
   options.env = {"SSH_ASKPASS=" + askpass.string(), "SSH_ASKPASS_REQUIRE=force"};
   return std::make_unique<support::PtyCall>(server.folder(), options);
 }
@@ -398,14 +399,16 @@ TEST(Server, SshPasswordChecksLeaveARunningCallsEchoesPrompt) {
 
   std::vector<std::unique_ptr<support::PtyCall>> strangers;
   for (int i = 0; i < kStrangers; ++i) {
+    // Each guesses a name of his own: one name's guesses are slowed down after three.
     strangers.push_back(SshAskingPasswords(server, "127.0.0." + std::to_string(20 + i),
-                                           "echo not-the-password", kTries));
+                                           "echo not-the-password", kTries,
+                                           "Stranger " + std::to_string(i)));
   }
 
   const auto failures = [&] {
     const std::string& log = server.log();
     int count = 0;
-    const std::string failed = "failed login as \"Calm Player\"";
+    const std::string failed = "failed login as \"Stranger ";
     for (auto at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) {
       ++count;
     }

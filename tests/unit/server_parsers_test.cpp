@@ -32,6 +32,7 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
       "rlogin = [::1]:1513\n"
       "rlogin_allow = 10.0.0.1, 10.0.0.2\n"
       "nodes = 4\n"
+      "password_threads = 2\n"
       "sysop_name = Sam Q Sysop\n"
       "bbs_name = The Ring\n");
   ASSERT_TRUE(set.config.has_value()) << set.error;
@@ -40,6 +41,7 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
   EXPECT_EQ(set.config->rlogin, (server::ListenAddress{true, "::1", 1513}));
   EXPECT_EQ(set.config->rlogin_allow, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
   EXPECT_EQ(set.config->nodes, 4);
+  EXPECT_EQ(set.config->password_threads, 2);
   EXPECT_EQ(set.config->sysop_first, "Sam");
   EXPECT_EQ(set.config->sysop_last, "Q Sysop");
   EXPECT_EQ(set.config->bbs_name, "The Ring");
@@ -56,6 +58,7 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
       {"telnet = 127.0.0.1:", "line 1: bad setting of telnet"},
       {"ssh = [::1]2222", "line 1: bad setting of ssh"},
       {"colour = red", "line 1: bad setting of colour"},
+      {"password_threads = -1", "line 1: bad setting of password_threads"},
       {"bbs_name = A\x1B[2J", "line 1: bad setting of bbs_name"},
       {"\x01\x02 = 1", "line 1: bad setting of an unknown key"},
   };

@@ -98,8 +98,7 @@ class FakeHost : public server::SessionHost {
   server::EventLoop& loop() override { return loop_; }
   const server::ServerConfig& config() override { return config_; }
   server::AccountStore& accounts() override { return accounts_; }
-  server::PasswordWorker& passwords() override { return passwords_; }
-  server::Backoff& backoff() override { return backoff_; }
+  server::LoginChecks& checks() override { return checks_; }
   server::NodeTable& nodes() override { return nodes_; }
   const std::filesystem::path& door_program() override { return door_program_; }
   void CallStarted(server::Session& session, pid_t pid) override { calls_[pid] = &session; }
@@ -138,7 +137,7 @@ class FakeHost : public server::SessionHost {
   server::ServerConfig config_;
   server::AccountStore accounts_;
   server::PasswordWorker passwords_;
-  server::Backoff backoff_;
+  server::LoginChecks checks_{clock_, passwords_};
   server::NodeTable nodes_{1};
   std::filesystem::path door_program_;
   std::map<server::Session*, std::unique_ptr<server::Session>> sessions_;

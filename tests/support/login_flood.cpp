@@ -1,0 +1,55 @@
+// The flood's thread.
+#include "support/login_flood.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace support {
+
+LoginFlood::LoginFlood(int port, std::string from, int per_second)
+    : thread_([this, port, from = std::move(from), per_second] { Run(port, from, per_second); }) {}
+
+LoginFlood::~LoginFlood() {
+  stop_ = true;
+  thread_.join();
+}
+
+void LoginFlood::Run(int port, std::string from, int per_second) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto gap = std::chrono::duration<double>(1.0 / per_second);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+  const std::string guess = "Flood Guess\rwrong-password\r";
+  for (int n = 0; !stop_; ++n) {
+    std::this_thread::sleep_until(start + n * gap);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    const timeval bound{0, 200 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
+      send(fd, guess.data(), guess.size(), MSG_NOSIGNAL);
+      // What the server has sent so far is read, so that the close is an orderly one and the
+      // guess is taken before it.
+      char screen[4096];
+      while (recv(fd, screen, sizeof screen, MSG_DONTWAIT) > 0) {
+      }
+      shutdown(fd, SHUT_WR);
+    }
+    close(fd);
+    ++sent_;
+  }
+}
+
+}  // namespace support
