@@ -4,10 +4,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,10 +47,41 @@ bool WaitWritable(int fd, double until, bool stop_on_hangup, bool* gone) {
   }
 }
 
-ssize_t WriteSome(const LineFd& line, std::string_view bytes) {
+// The write timer's signal only interrupts: no SA_RESTART, so a blocked write() returns.
+void InterruptOnly(int) {}
+
+// A write() on a description that may block, bounded in time: SIGALRM interrupts it after
+// `seconds` and again every kWriteTimerRepeat after that (so that a tick that came just before
+// the write began cannot leave it blocked), and it returns what it wrote by then or EINTR.
+ssize_t TimedWrite(int fd, std::string_view bytes, double seconds) {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = InterruptOnly;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    return sigaction(SIGALRM, &action, nullptr) == 0;
+  }();
+  auto interval = [](double value) {
+    const double whole = std::floor(value);
+    return timeval{static_cast<time_t>(whole),
+                   static_cast<suseconds_t>((value - whole) * 1e6)};
+  };
+  constexpr double kWriteTimerRepeat = 0.1;
+  itimerval timer{interval(kWriteTimerRepeat), interval(std::max(seconds, 0.001))};
+  if (installed) setitimer(ITIMER_REAL, &timer, nullptr);
+  const ssize_t written = write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  itimerval off{};
+  if (installed) setitimer(ITIMER_REAL, &off, nullptr);
+  errno = error;
+  return written;
+}
+
+ssize_t WriteSome(const LineFd& line, std::string_view bytes, double until) {
   if (line.socket) {
     return send(line.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   }
+  if (!line.nonblocking) return TimedWrite(line.fd, bytes, until - MonotonicSeconds());
   return write(line.fd, bytes.data(), bytes.size());
 }
 
@@ -90,7 +124,7 @@ IoResult WriteAll(const LineFd& line, std::string_view bytes, double stall_secon
                   bool stop_on_hangup) {
   double until = MonotonicSeconds() + stall_seconds;
   while (!bytes.empty()) {
-    ssize_t written = WriteSome(line, bytes);
+    ssize_t written = WriteSome(line, bytes, until);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       // A hang-up signal that cut a write short is never written past.
@@ -103,7 +137,11 @@ IoResult WriteAll(const LineFd& line, std::string_view bytes, double stall_secon
       return IoResult::kClosed;
     }
     if (stop_on_hangup && HangupSignalled()) return IoResult::kStalled;
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) {
+      // A blocking write the timer cut short without a byte taken: the stall's bound.
+      if (MonotonicSeconds() >= until) return IoResult::kStalled;
+      continue;
+    }
     bool gone = false;
     if (!WaitWritable(line.fd, until, stop_on_hangup, &gone)) {
       return gone ? IoResult::kClosed : IoResult::kStalled;

@@ -5,9 +5,11 @@
 // shared with the BBS. A LineFd is how it reaches the caller's line without blocking all the
 // same: a socket through recv and send with MSG_DONTWAIT, a terminal or pipe through a file
 // description of its own opened non-blocking on the same file, a descriptor that is already
-// non-blocking as it is. Only when none of these can be had do reads look with poll() first
-// and writes go through the shared, blocking description (a stall may then block in the
-// kernel until a hang-up signal interrupts it).
+// non-blocking as it is. Only when none of these can be had (a terminal the door may not open
+// again, as another user's pseudo-terminal of mode 0600, or no /proc) do reads look with poll()
+// first and writes go through the shared, blocking description, each write bounded by a timer
+// (SIGALRM, set for the write only) that interrupts it: a stall then ends as on any other
+// line.
 #pragma once
 
 #include <cstddef>

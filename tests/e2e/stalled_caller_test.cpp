@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "door/vantry/kit.h"
@@ -26,10 +27,15 @@ constexpr int kWindow = 4096;
 
 // The door started for a caller on `line`, past the title's pauses, at the question whose
 // every wrong answer is echoed and asked again (so that a flood of them is all output).
-std::unique_ptr<DoorCall> AtTheInstructions(const PlayFolder& folder, support::LineKind line) {
+std::unique_ptr<DoorCall> AtTheInstructions(const PlayFolder& folder, support::LineKind line,
+                                            support::DoorCallOptions options = {}) {
   folder.WriteCall();
   folder.CopyHelpFile();
-  support::DoorCallOptions options;
+  // Every file open to any user, for a door run as another user.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms(0666));
+  }
+  std::filesystem::permissions(folder.path(), std::filesystem::perms(0777));
   options.line = line;
   options.socket_buffer_bytes = kWindow;
   std::unique_ptr<DoorCall> call = DoorCall::Start(folder.path(), options);
@@ -57,9 +63,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST(StalledCaller, ACallerWhoTakesNothingForAMinuteIsALostCarrier) {
-  PlayFolder folder;
-  std::unique_ptr<DoorCall> call = AtTheInstructions(folder, support::LineKind::kSocket);
+// Floods the door, then reads nothing: the door must let go of the call after the minute's
+// bound, as after a hang-up, neither sooner nor much later.
+void ExpectLetGoAfterAMinute(DoorCall* call, const PlayFolder& folder) {
   const auto start = std::chrono::steady_clock::now();
   Flood(*call, 1);
   const long long sent = call->BytesSent();
@@ -75,6 +81,37 @@ TEST(StalledCaller, ACallerWhoTakesNothingForAMinuteIsALostCarrier) {
   EXPECT_GT(seconds, 60);
   EXPECT_LT(seconds, 70);
   EXPECT_EQ(folder.ReadFile("DOOR.SYS").substr(0, 7), "COM1:\r\n");
+}
+
+TEST(StalledCaller, ACallerWhoTakesNothingForAMinuteIsALostCarrier) {
+  PlayFolder folder;
+  std::unique_ptr<DoorCall> call = AtTheInstructions(folder, support::LineKind::kSocket);
+  ExpectLetGoAfterAMinute(call.get(), folder);
+}
+
+// The door run as another user on the caller's pseudo-terminal (root's, mode 0620): it cannot
+// open the terminal again without blocking, so its writes go through the BBS's blocking
+// description, and the minute's bound must hold there too.
+TEST(StalledCaller, TheBoundHoldsWhenTheLineCannotBeOpenedAgain) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  PlayFolder folder;
+  support::DoorCallOptions options;
+  options.binary = "/usr/bin/setpriv";
+  options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", BRAWLTON_BINARY,
+                  std::string(support::kConfigName)};
+  std::unique_ptr<DoorCall> call = AtTheInstructions(folder, support::LineKind::kPty, options);
+  // Only the descriptors it was given reach the terminal: no description of its own.
+  const std::string fds = "/proc/" + std::to_string(call->pid()) + "/fd";
+  int to_terminal = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("/dev/pts/")) {
+      ++to_terminal;
+    }
+  }
+  EXPECT_EQ(to_terminal, 3) << "the door opened its terminal again";
+  ExpectLetGoAfterAMinute(call.get(), folder);
 }
 
 // Many doors at once, each signalled at a different moment of its stalled writes, on both

@@ -37,11 +37,13 @@ std::unique_ptr<ProgramCall> StartCall(const std::filesystem::path& folder,
     socket.buffer_bytes = options.socket_buffer_bytes;
     socket.descriptor = options.socket_descriptor;
     socket.unix_socket = options.unix_socket;
+    socket.binary = options.binary;
     return std::make_unique<ProgramCall>(folder, socket);
   }
   PtyOptions pty;
   pty.args = ArgsOf(options);
   pty.env = options.env;
+  pty.binary = options.binary;
   return std::make_unique<ProgramCall>(folder, pty);
 }
 

@@ -41,6 +41,7 @@ struct DoorCallOptions {
   int socket_buffer_bytes = 0;    // small socket buffers (a socket line only)
   int socket_descriptor = -1;     // >= 0: the socket inherited under this number, not on stdio
   bool unix_socket = false;       // a UNIX stream socket in place of TCP (a socket line only)
+  std::string binary = BRAWLTON_BINARY;  // the program started, `args` after its name
 };
 
 class DoorCall {
