@@ -1,18 +1,44 @@
-// The escape filter's states: ground, ESC, CSI, SS3 and the Linux console's ESC [ [.
+// The escape filter's states: ground, ESC, CSI, SS3, the Linux console's ESC [ [ and
+// DoorWay's NUL pair.
 #include "door/vantry/escape_filter.h"
 
 namespace door {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kCsi8Bit = 0x9B;
+constexpr std::uint8_t kCr = 13;
 
 bool IsParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+// What follows ESC O from a key: the arrows, End and Home, F1-F4, and the keypad's keys in its
+// application mode (Tab, Enter, the operators, the digits, "=" and the middle key).
+bool IsSs3Final(std::uint8_t byte) {
+  return std::string_view("ABCDEFHIMPQRSXjklmnopqrstuvwxy").find(static_cast<char>(byte)) !=
+         std::string_view::npos;
+}
 
 }  // namespace
 
+std::string_view EscapeFilter::Pass(std::uint8_t byte, double now) {
+  passed_.clear();
+  if (state_ != State::kGround && now - escape_time_ > kSequenceSeconds) {
+    // An ESC O that nothing followed in time was Alt+O: its O is the caller's.
+    if (state_ == State::kSs3) passed_ += 'O';
+    state_ = State::kGround;
+  }
+  if (!Drops(byte, now)) passed_ += static_cast<char>(byte);
+  after_cr_ = byte == kCr;
+  return passed_;
+}
+
+void EscapeFilter::Start(State state, double now) {
+  state_ = state;
+  escape_time_ = now;
+  csi_started_ = false;
+}
+
 bool EscapeFilter::Drops(std::uint8_t byte, double now) {
-  if (state_ != State::kGround && now - escape_time_ > kSequenceSeconds) state_ = State::kGround;
   switch (state_) {
     case State::kGround:
       break;
@@ -29,9 +55,14 @@ bool EscapeFilter::Drops(std::uint8_t byte, double now) {
       // The ESC stood alone: what follows is the caller's own (another ESC starts again).
       state_ = State::kGround;
       break;
-    case State::kCsi:
     case State::kSs3:
-      if (state_ == State::kCsi && byte == '[' && !csi_started_) {
+      state_ = State::kGround;
+      if (IsSs3Final(byte)) return true;
+      // No key: the O was typed, and so is what follows it.
+      passed_ += 'O';
+      break;
+    case State::kCsi:
+      if (byte == '[' && !csi_started_) {
         state_ = State::kLinuxF;
         return true;
       }
@@ -47,11 +78,24 @@ bool EscapeFilter::Drops(std::uint8_t byte, double now) {
       state_ = State::kGround;
       if (IsFinal(byte)) return true;
       break;
+    case State::kDoorWay:
+      // The scan code, whatever it is.
+      state_ = State::kGround;
+      return true;
   }
-  if (byte != kEsc) return false;
-  state_ = State::kEscape;
-  escape_time_ = now;
-  return true;
+  if (byte == kEsc) {
+    Start(State::kEscape, now);
+    return true;
+  }
+  if (byte == kCsi8Bit) {
+    Start(State::kCsi, now);
+    return true;
+  }
+  if (byte == 0 && !after_cr_) {
+    Start(State::kDoorWay, now);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace door

@@ -150,7 +150,10 @@ Step CallerBytes(std::uint64_t checked, int max_length, bool time_up) {
   for (;;) {
     std::uint8_t byte = line.ReadByte();
     Step step = Step::kGoOn;
-    if (!kit.caller_escapes.Drops(byte, now)) step = CallerByte(byte, max_length, key_time);
+    for (char passed : kit.caller_escapes.Pass(byte, now)) {
+      if (step != Step::kGoOn) break;
+      step = CallerByte(static_cast<std::uint8_t>(passed), max_length, key_time);
+    }
     // A read for the next bytes moves the epoch: they wait for the next round of checks.
     if (step != Step::kGoOn || time_up || !line.IsOpen() || !line.ByteWaiting() ||
         !Settled(checked)) {

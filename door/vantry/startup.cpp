@@ -113,11 +113,11 @@ void DetectAnsi() {
     std::uint8_t byte = line.ReadByte();
     // The caller's escape filter sees the reply too, so that one cut by the end of the wait
     // has its tail dropped whole when it comes.
-    kit.caller_escapes.Drops(byte, KitSeconds());
+    kit.caller_escapes.Pass(byte, KitSeconds());
     if (byte == '[') {
       state.ansi_detected = -1;
       for (int i = 0; i < kReplyTail && line.ByteWaiting(); ++i) {
-        kit.caller_escapes.Drops(line.ReadByte(), KitSeconds());
+        kit.caller_escapes.Pass(line.ReadByte(), KitSeconds());
       }
       line.Purge();
       break;

@@ -1,17 +1,20 @@
 // The bytes terminals send for the keys that have no character: the arrows, Home and F1-F10 as
 // xterm (normal and application cursor modes), vt220 and the Linux console send them (their
-// terminfo entries), the rxvt and modifier forms beside them, and a terminal's late reply to
-// the cursor-position request. Tests press them as a caller who reaches for the wrong keys.
+// terminfo entries), the rxvt and modifier forms beside them, the BBS terminals' 8-bit CSI and
+// DoorWay's NUL and scan code, and a terminal's late reply to the cursor-position request.
+// Tests press them as a caller who reaches for the wrong keys. (A DoorWay pair is never the
+// first: a NUL right after a CR is telnet's ENTER.)
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace support {
 
 struct TerminalKey {
   const char* terminal;
   const char* key;
-  const char* bytes;
+  std::string_view bytes;
 };
 
 inline constexpr TerminalKey kTerminalKeys[] = {
@@ -45,13 +48,23 @@ inline constexpr TerminalKey kTerminalKeys[] = {
     {"linux", "F3", "\x1b[[C"},
     {"linux", "F4", "\x1b[[D"},
     {"linux", "F5", "\x1b[[E"},
+    {"BBS terminal, 8-bit CSI", "up", "\x9b" "A"},
+    {"BBS terminal, 8-bit CSI", "F5", "\x9b" "15~"},
+    {"BBS terminal, 8-bit CSI", "F1-F2", "\x9b" "11~\x9b" "12~"},
+    {"DoorWay", "F1", {"\0;", 2}},
+    {"DoorWay", "F2", {"\0<", 2}},
+    {"DoorWay", "F5", {"\0?", 2}},
+    {"DoorWay", "F8", {"\0B", 2}},
+    {"DoorWay", "home", {"\0G", 2}},
+    {"DoorWay", "up", {"\0H", 2}},
+    {"DoorWay", "right", {"\0M", 2}},
     {"any", "cursor-position reply", "\x1b[24;80R"},
 };
 
 // Every key of the table once, one after the other.
 inline std::string AllTerminalKeys() {
   std::string bytes;
-  for (const TerminalKey& key : kTerminalKeys) bytes += key.bytes;
+  for (const TerminalKey& key : kTerminalKeys) bytes.append(key.bytes);
   return bytes;
 }
 

@@ -1,6 +1,7 @@
-// The caller's escape filter: every key sequence of xterm, vt220 and the Linux console and a
-// late cursor report are dropped whole however they are read, while the bytes around them, a
-// lone ESC's follower and what comes after a sequence's time-out pass as the caller's own.
+// The caller's escape filter: every key sequence of xterm, vt220, the Linux console and the BBS
+// terminals (8-bit CSI, DoorWay) and a late cursor report are dropped whole however they are
+// read, while the bytes around them, a lone ESC's follower, the O and letter of an Alt+O and
+// what comes after a sequence's time-out pass as the caller's own.
 #include "door/vantry/escape_filter.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ std::string Passed(const std::vector<std::pair<double, std::string>>& pieces) {
   EscapeFilter filter;
   std::string passed;
   for (const auto& [at, bytes] : pieces) {
-    for (char byte : bytes) {
-      if (!filter.Drops(static_cast<std::uint8_t>(byte), at)) passed += byte;
-    }
+    for (char byte : bytes) passed += filter.Pass(static_cast<std::uint8_t>(byte), at);
   }
   return passed;
 }
@@ -29,12 +28,14 @@ std::string Passed(const std::vector<std::pair<double, std::string>>& pieces) {
 TEST(EscapeFilter, DropsEveryKeySequenceWholeAndPassesTheTextAroundIt) {
   for (const support::TerminalKey& key : support::kTerminalKeys) {
     SCOPED_TRACE(std::string(key.terminal) + " " + key.key);
-    EXPECT_EQ(Passed({{0, std::string("y") + key.bytes + "n\r"}}), "yn\r");
+    EXPECT_EQ(Passed({{0, "y" + std::string(key.bytes) + "n\r"}}), "yn\r");
     // Read a byte at a time within the time-out, as a slow line hands it over.
     std::vector<std::pair<double, std::string>> slow;
     double at = 10;
-    for (const char* byte = key.bytes; *byte != 0; ++byte, at += 0.02)
-      slow.push_back({at, {*byte}});
+    for (char byte : key.bytes) {
+      slow.push_back({at, {byte}});
+      at += 0.02;
+    }
     slow.push_back({at, "5"});
     EXPECT_EQ(Passed(slow), "5");
   }
@@ -56,7 +57,19 @@ TEST(EscapeFilter, WhatTheSequenceRulesDoNotCoverIsTheCallersOwn) {
       {"ESC then [ typed by hand later", {{0, "\x1b"}, {2, "[A"}}, "[A"},
       {"a sequence never finished ends at its time-out", {{0, "\x1b[2"}, {1, "n"}}, "n"},
       {"a control byte breaks a sequence off", {{0, "\x1b[2\r"}}, "\r"},
-      {"backspace breaks it off too", {{0, "\x1bO\x7fx"}}, "\x7fx"},
+      {"backspace after ESC O: the O was typed", {{0, "\x1bO\x7fx"}}, "O\x7fx"},
+      {"Alt+O and a word at 0.2 s a key", {{0, "\x1b"}, {0.2, "O"}, {0.4, "g"}, {0.6, "re"}},
+       "Ogre"},
+      {"Alt+O and a pause", {{0, "\x1bO"}, {2, "g"}}, "Og"},
+      {"Alt+O before an ESC", {{0, "\x1bO\x1b[Ax"}}, "Ox"},
+      {"ESC O and a keypad digit", {{0, "\x1bOq5"}}, "5"},
+      {"ESC O and a digit of the top row", {{0, "\x1bO1"}}, "O1"},
+      {"an 8-bit CSI with its parameters", {{0, "a\x9b" "1;5A" "b"}}, "ab"},
+      {"an 8-bit CSI cut by a pause", {{0, "\x9b" "2"}, {1, "4"}}, "4"},
+      {"telnet's CR NUL passes", {{0, std::string("y\r\0n", 4)}}, std::string("y\r\0n", 4)},
+      {"a DoorWay pair takes any byte", {{0, std::string("a\0\x1b" "b", 4)}}, "ab"},
+      {"a DoorWay pair cut by a pause", {{0, std::string("\0", 1)}, {1, "x"}}, "x"},
+      {"two DoorWay pairs", {{0, std::string("\0H\0Pz", 5)}}, "z"},
       {"ESC ESC: the second starts the sequence", {{0, "\x1b\x1b[Bq"}}, "q"},
       {"an ESC inside a sequence starts the next", {{0, "\x1b[1\x1b[Az"}}, "z"},
       {"endless parameters end at the time-out",
