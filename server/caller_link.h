@@ -48,6 +48,8 @@ class CallerLink {
   // The character set the client's own words make certain (a BBS terminal's name); nothing
   // when only the player can tell.
   virtual std::optional<Charset> CertainCharset() const { return std::nullopt; }
+  // The player came in asking to answer the box question again (SSH's user "charset").
+  virtual bool AsksToChooseCharset() const { return false; }
   // Closes the connection once what was sent has left (or at once when `now`).
   virtual void Close(bool now) = 0;
 

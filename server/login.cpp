@@ -45,6 +45,7 @@ void Login::Start() {
   if (auto table = league::TableIn(host_.config().game_folder)) {
     screen_->SetNews(league::ChampionText(*table));
   }
+  if (link_.AsksToChooseCharset()) screen_->ChooseCharsetAgain();
   link_.on_input = [this](std::string_view bytes) { Input(bytes); };
   link_.Send(screen_->Start());
 }

@@ -131,7 +131,7 @@ std::string LoginScreen::Ask(Step step) {
 }
 
 std::string LoginScreen::Refuse(std::string_view reason) {
-  choose_charset_ = false;
+  choose_charset_ = chooses_again_;
   return Notice(reason) + Ask(Step::kName);
 }
 

@@ -52,6 +52,8 @@ class LoginScreen {
   std::string Refuse(std::string_view reason);
   // The box question for a player who is in; its answer is a kCharsetChosen outcome.
   std::string AskCharset();
+  // The player asked beforehand to answer the box question again: his login asks it.
+  void ChooseCharsetAgain() { choose_charset_ = chooses_again_ = asks_charset_; }
   // A line of the screen's style, for the session's own words (a full server, a time-out).
   static std::string Notice(std::string_view text);
 
@@ -78,6 +80,7 @@ class LoginScreen {
   bool asks_charset_;
   std::function<std::optional<Charset>()> certain_charset_;
   bool choose_charset_ = false;
+  bool chooses_again_ = false;  // on every try of this connection
   bool charset_after_login_ = false;
   Step step_ = Step::kName;
   LineEditor editor_;

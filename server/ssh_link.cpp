@@ -224,6 +224,7 @@ void SshLink::TakeLoginMessages() {
     if (ssh_message_type(message) == SSH_REQUEST_AUTH &&
         (IsNewPlayerWord(AuthUser(message)) || IsCharsetWord(AuthUser(message)))) {
       to_login_screen_ = true;
+      choose_charset_ = IsCharsetWord(AuthUser(message));
       LoggedIn();
       ssh_message_auth_reply_success(message, 0);
       ssh_message_free(message);

@@ -62,6 +62,7 @@ class SshLink : public CallerLink {
   std::size_t Backlog() const override { return outgoing_.size(); }
   void PauseInput(bool paused) override { paused_ = paused; }
   void Close(bool now) override;
+  bool AsksToChooseCharset() const override { return choose_charset_; }
 
  private:
   enum class Stage { kKeyExchange, kRunning, kEnded };
@@ -96,6 +97,7 @@ class SshLink : public CallerLink {
   Stage stage_ = Stage::kKeyExchange;
   std::optional<Account> account_;
   bool to_login_screen_ = false;  // in as "new", for the login screen
+  bool choose_charset_ = false;   // in as "charset": the box question again after the login
   ssh_message password_message_ = nullptr;  // the request whose check is under way
   int failures_ = 0;
   bool shell_started_ = false;

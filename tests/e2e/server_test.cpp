@@ -978,6 +978,24 @@ TEST(Server, TheCharacterSetIsAskedOncePerWayInAndCanBeChosenAgain) {
     caller->HangUp();
     ASSERT_TRUE(ended(from)) << server.log();
   }
+  // Over SSH: the user "charset" comes to the login screen, whose login asks again.
+  from = server.log().size();
+  {
+    auto caller = SshWithPassword(server, "charset", "anything");
+    ASSERT_TRUE(LogIn(*caller, name, kPassword, "(Y/N)? ")) << caller->screen().Dump();
+    caller->Type("N\r");
+    EXPECT_TRUE(call_as("ssh", "utf-8", from)) << server.log();
+    caller->HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
+  from = server.log().size();
+  {
+    auto caller = SshWithPassword(server, "cara charset", kPassword);
+    EXPECT_TRUE(caller->WaitFor(kMusicQuestion, 20)) << caller->screen().Dump();
+    EXPECT_TRUE(call_as("ssh", "utf-8", from)) << server.log();
+    caller->HangUp();
+    ASSERT_TRUE(ended(from)) << server.log();
+  }
   EXPECT_NE(server.log().find("character set of \"Cara Charset\" on ssh: cp437"),
             std::string::npos);
   EXPECT_NE(server.log().find("character set of \"Cara Charset\" on telnet: cp437"),
