@@ -11,6 +11,7 @@
 #include "league/transport.h"
 #include "sysop/command_words.h"
 #include "sysop/players.h"
+#include "sysop/suggest.h"
 
 namespace sysop {
 namespace {
@@ -204,7 +205,12 @@ int League(const std::vector<std::string>& args, Terminal& t, const platform::Cl
   } catch (const league::LeagueError& error) {
     throw UsageError{error.message};
   }
-  throw UsageError{kSubcommands};
+  std::optional<std::string> meant =
+      NearestWord(action, {"init", "add-member", "remove-member", "export", "import", "sync",
+                           "show", "status", "season"});
+  throw UsageError{meant ? "unknown league command \"" + action + "\" (did you mean \"" + *meant +
+                               "\"?)"
+                         : std::string(kSubcommands)};
 }
 
 }  // namespace sysop
