@@ -320,6 +320,20 @@ ScorePacket PacketOf(const std::string& tag, std::uint64_t sequence, std::int64_
   std::erase_if(packet.wrestlers,
                 [&](const Wrestler& wrestler) { return !names.insert(wrestler.name).second; });
   if (packet.wrestlers.size() > kMaxPacketWrestlers) packet.wrestlers.resize(kMaxPacketWrestlers);
+  // The best that fit in a file the hub takes: the lines before them, theirs, the signature's.
+  // (The count is written as 0 there: room for all its digits.)
+  std::size_t bytes = EncodeScores({tag, sequence, time, {}}).size() + kSignatureLineBytes +
+                      std::to_string(kMaxPacketWrestlers).size();
+  for (std::size_t kept = 0; kept < packet.wrestlers.size(); ++kept) {
+    const Wrestler& wrestler = packet.wrestlers[kept];
+    // Name, TAB, nickname, TAB, score, LF.
+    bytes +=
+        wrestler.name.size() + wrestler.nickname.size() + std::to_string(wrestler.score).size() + 3;
+    if (bytes > kMaxFileBytes) {
+      packet.wrestlers.resize(kept);
+      break;
+    }
+  }
   return packet;
 }
 

@@ -39,7 +39,8 @@ void AddMember(const Peer& member);
 void RemoveMember(const std::string& tag);
 
 // A board's score packet of its roster: every wrestler with a score above 0 whose name can
-// stand in a packet, a name once (its best score), best first, at most kMaxPacketWrestlers.
+// stand in a packet, a name once (its best score), best first, at most kMaxPacketWrestlers and
+// no more than fit in kMaxFileBytes.
 ScorePacket PacketOf(const std::string& tag, std::uint64_t sequence, std::int64_t time,
                      const std::vector<Wrestler>& roster);
 

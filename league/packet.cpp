@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view kScoresHead = "BRAWLTON LEAGUE SCORES 1";
 constexpr std::string_view kTableHead = "BRAWLTON LEAGUE TABLE 1";
 constexpr std::string_view kSignatureKey = "signature ";
-constexpr std::size_t kSignatureLine = kSignatureKey.size() + 2 * sizeof(Signature) + 1;
+constexpr std::size_t kSignatureLine = kSignatureLineBytes;
+static_assert(kSignatureLine == kSignatureKey.size() + 2 * sizeof(Signature) + 1);
 
 void Line(std::string& out, std::string_view key, std::uint64_t value) {
   out += key;

@@ -81,7 +81,8 @@ struct LeagueTable {
 // The unsigned text of a packet or table (everything the signature line signs).
 std::string EncodeScores(const ScorePacket& packet);
 std::string EncodeTable(const LeagueTable& table);
-// `body` followed by its signature line.
+// The signature line's length, and `body` followed by its signature line.
+inline constexpr std::size_t kSignatureLineBytes = 10 + 2 * sizeof(Signature) + 1;
 std::string SignedFile(std::string body, const SecretKey& key);
 
 // A file split into the signed text and its signature; the fault when it has no valid last line.

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "league/exchange.h"
 #include "league/keys.h"
 #include "league/list_files.h"
 #include "league/merge.h"
@@ -206,6 +208,32 @@ TEST(LeagueMerge, KeepsOnlyTheBestPlacesOfManyBoards) {
   EXPECT_EQ(places[998].score, 268);
   EXPECT_EQ(ShownName(places.back()) + std::to_string(places.back().score), "W267 [B0]267");
   for (std::size_t i = 1; i < places.size(); ++i) EXPECT_TRUE(RanksAbove(places[i - 1], places[i]));
+}
+
+TEST(LeaguePacket, ABoardsPacketOfItsRosterIsOneTheHubTakes) {
+  const std::vector<Wrestler> roster = {
+      {"Loser", "", 0, ""},         {"Jane Doe", "Nick\x1b[2J", 500, ""},
+      {"Bad\x07Name", "", 900, ""}, {"Big Al", "The Wall", 2000, ""},
+      {"Jane Doe", "", 1500, ""},   {std::string(26, 'x'), "", 700, ""}};
+  ScorePacket packet = PacketOf("BRD2", 3, 100, roster);
+  EXPECT_EQ(packet.wrestlers,
+            (std::vector<Wrestler>{{"Big Al", "The Wall", 2000, ""}, {"Jane Doe", "", 1500, ""}}));
+  // The best that fit in 1 MiB, of a roster whose longest names would not all fit.
+  std::vector<Wrestler> big;
+  for (int i = 0; i < 20000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%025d", i);
+    big.push_back({name, std::string(25, 'n'), 1 + i % 30000, ""});
+  }
+  packet = PacketOf("BRD2", 4, 100, big);
+  const std::string file = SignedFile(EncodeScores(packet), BoardKey().secret_key);
+  EXPECT_LE(file.size(), kMaxFileBytes);
+  EXPECT_GT(file.size(), kMaxFileBytes - 64);
+  ASSERT_TRUE(std::holds_alternative<ScorePacket>(DecodeScores(file)));
+  EXPECT_EQ(packet.wrestlers.front().score, 20000);
+  for (std::size_t i = 1; i < packet.wrestlers.size(); ++i) {
+    EXPECT_FALSE(RanksAbove(packet.wrestlers[i], packet.wrestlers[i - 1]));
+  }
 }
 
 TEST(LeagueLists, TopTenLayoutOfTheTable) {
