@@ -11,7 +11,6 @@
 #include "league/league_time.h"
 #include "league/packet.h"
 #include "platform/file_lock.h"
-#include "platform/plain_file.h"
 
 namespace league {
 namespace {

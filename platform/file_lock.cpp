@@ -165,6 +165,21 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
   StagedFile(path, bytes).Commit();
 }
 
+void CreatePrivateFile(const std::string& path, std::string_view bytes) {
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) ThrowErrno(path);
+  try {
+    WriteAll(descriptor, bytes, path);
+    if (::fsync(descriptor) != 0) ThrowErrno("fsync " + path);
+  } catch (...) {
+    ::close(descriptor);
+    ::unlink(path.c_str());
+    throw;
+  }
+  if (::close(descriptor) != 0) ThrowErrno("close " + path);
+  SyncFolder(FolderOf(path));
+}
+
 void ReplaceFileUnflushed(const std::string& path, std::string_view bytes) {
   StagedFile(path, bytes, false).Commit();
 }

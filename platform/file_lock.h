@@ -77,6 +77,10 @@ class FileLock {
 // holds either its old or its new contents. A replaced file keeps its permission bits; a new one
 // gets the usual ones (0666 less the umask). Concurrent writers must hold a lock of their own.
 void ReplaceFile(const std::string& path, std::string_view bytes);
+// Creates `path`, which must not exist yet, readable and writable by its owner only, holding
+// `bytes` flushed to the disk (a secret key). Throws std::system_error (EEXIST when there is
+// something at the path, a symbolic link included).
+void CreatePrivateFile(const std::string& path, std::string_view bytes);
 // ReplaceFile without its flushes, for the many files of one run that a later run makes again
 // (the copies of a table sent to every member): a reader sees the old or the new contents, but
 // a crash may lose the new ones.

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <string_view>
-#include <system_error>
 
 namespace platform {
 namespace {
@@ -68,26 +67,6 @@ std::FILE* OpenPlainFile(const std::string& path, const char* mode) {
   std::FILE* file = ::fdopen(descriptor, mode);
   if (file == nullptr) return Refuse(descriptor, errno);
   return file;
-}
-
-void CreatePrivateFile(const std::string& path, std::string_view bytes) {
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (descriptor < 0) throw std::system_error(errno, std::generic_category(), path);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      int error = errno;
-      ::close(descriptor);
-      ::unlink(path.c_str());
-      throw std::system_error(error, std::generic_category(), path);
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  if (::fsync(descriptor) != 0 || ::close(descriptor) != 0) {
-    throw std::system_error(errno, std::generic_category(), path);
-  }
 }
 
 ForeignFile ReadForeignFile(const std::string& path, std::size_t max_bytes) {

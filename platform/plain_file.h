@@ -23,11 +23,6 @@ std::FILE* OpenPlainFile(const std::string& path, const char* mode);
 // (close-on-exec, blocking as an ordinary one), or -1 with errno set as above.
 int OpenPlainDescriptor(const std::string& path, int flags);
 
-// Creates `path`, which must not exist yet, readable and writable by its owner only, holding
-// `bytes` flushed to the disk (a secret key). Throws std::system_error (EEXIST when there is
-// something at the path, a symbolic link included).
-void CreatePrivateFile(const std::string& path, std::string_view bytes);
-
 // A file that another machine put in a folder: read only when the path itself is a plain file
 // (a symbolic link is not followed) of at most `max_bytes`, which is checked before a byte is
 // read. `error` is 0, or the errno of the refusal: ELOOP for a symbolic link, EISDIR or ENODEV
