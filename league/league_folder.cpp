@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
 #include "door/vantry/files.h"

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <system_error>
 #include <thread>
 
 #include "league/packet.h"
 #include "platform/file_lock.h"
 #include "platform/plain_file.h"
+#include "text/ascii.h"
 
 namespace league {
 namespace {
@@ -26,12 +26,6 @@ std::string HexDigits(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*x", digits, value);
   return text;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return upper;
 }
 
 // binkd's busy flag for the node of a flow file: made before the flow file is touched, so that
@@ -77,7 +71,7 @@ std::string TravelName(std::string_view bytes, std::string_view extension) {
                      bytes.size(), nullptr, 0);
   unsigned value = (unsigned{hash[0]} << 24) | (unsigned{hash[1]} << 16) |
                    (unsigned{hash[2]} << 8) | unsigned{hash[3]};
-  return Upper(HexDigits(value, 8)) + std::string(extension);
+  return text::UpperCase(HexDigits(value, 8)) + std::string(extension);
 }
 
 std::string FlowFileName(std::string_view address) {
@@ -125,7 +119,8 @@ std::vector<std::string> InboundNames(const std::string& inbound, std::string_vi
   for (const fs::directory_entry& entry : fs::directory_iterator(inbound, error)) {
     std::string name = entry.path().filename().string();
     std::size_t dot = name.find('.');
-    if (dot == std::string::npos || dot == 0 || dot > 8 || Upper(name.substr(dot)) != extension) {
+    if (dot == std::string::npos || dot == 0 || dot > 8 ||
+        text::UpperCase(name.substr(dot)) != extension) {
       continue;
     }
     bool plain = true;

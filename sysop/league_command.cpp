@@ -12,6 +12,7 @@
 #include "sysop/command_words.h"
 #include "sysop/players.h"
 #include "sysop/suggest.h"
+#include "text/ascii.h"
 
 namespace sysop {
 namespace {
@@ -53,9 +54,8 @@ int Init(const std::vector<std::string>& args, Terminal& t) {
       Parse(args, {"--hub"},
             {"--tag", "--inbound", "--outbound", "--drop-days", "--hub-key", "--send-to"}, 0, 0);
   league::JoinOptions options;
-  options.tag = parsed.Has("--tag") ? parsed.options["--tag"] : "";
+  options.tag = text::UpperCase(parsed.Has("--tag") ? parsed.options["--tag"] : "");
   if (options.tag.empty()) throw UsageError{"league init needs --tag TAG"};
-  for (char& c : options.tag) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   options.hub = parsed.Has("--hub");
   options.inbound = parsed.Has("--inbound") ? parsed.options["--inbound"] : "";
   options.outbound = parsed.Has("--outbound") ? parsed.options["--outbound"] : "";
