@@ -78,6 +78,10 @@ bool Apply(std::string_view key, const std::string& value, ServerConfig& config)
     config.web_origins = Words(value);
     return true;
   }
+  if (key == "trusted_proxies") {
+    config.trusted_proxies = Words(value);
+    return true;
+  }
   if (key == "rlogin_allow") {
     config.rlogin_allow = Words(value);
     return true;

@@ -29,6 +29,9 @@ struct ServerConfig {
   // Origins besides the page's own whose pages may open the game's WebSocket
   // ("https://board.example").
   std::vector<std::string> web_origins;
+  // Proxies in front of the web listener (exact IPv4 or IPv6 texts): for a connection from one
+  // of them, the player's address is the one it gives in Forwarded or X-Forwarded-For.
+  std::vector<std::string> trusted_proxies;
   // Addresses a linked board may call from over rlogin (exact IPv4 or IPv6 texts).
   std::vector<std::string> rlogin_allow;
   // Where the door runs (the shared roster and top-ten files), where the server keeps its own

@@ -381,6 +381,7 @@ void Server::Reload() {
   ServerConfig& fresh = *result.config;
   config_.rlogin_allow = fresh.rlogin_allow;
   config_.web_origins = fresh.web_origins;
+  config_.trusted_proxies = fresh.trusted_proxies;
   config_.bbs_name = fresh.bbs_name;
   config_.sysop_first = fresh.sysop_first;
   config_.sysop_last = fresh.sysop_last;

@@ -83,6 +83,11 @@ HttpAnswer WebFront::PageFor(std::string_view path) const {
 }
 
 void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
+  const auto& proxies = server_.config().trusted_proxies;
+  if (request.forwarded_for &&
+      std::find(proxies.begin(), proxies.end(), link.address()) != proxies.end()) {
+    link.TakeProxiedAddress(*request.forwarded_for);
+  }
   const bool head = request.method == "HEAD";
   if (request.method != "GET" && !head) {
     HttpAnswer answer = Text(405, "Only GET and HEAD are served here.");

@@ -5,7 +5,9 @@
 // browser asked for, over http or https) or from one the configuration lists
 // (web_origins), becomes a caller's line and starts a session at the login screen, like a
 // telnet caller's. Connections still at their request are few (max_logins) and short-lived
-// (kRequestSeconds); every answer carries the Content-Security-Policy.
+// (kRequestSeconds); every answer carries the Content-Security-Policy. A request from one of
+// the trusted_proxies is the player's whose address that proxy gives (forwarded.h): the
+// back-off, the limits and the log see that address.
 #pragma once
 
 #include <map>

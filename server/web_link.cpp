@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "server/forwarded.h"
 #include "server/web_keys.h"
 #include "server/web_page.h"
 
@@ -84,6 +85,15 @@ void WebLink::TakeRequest() {
   request.host = std::string(message[http::field::host]);
   request.origin = std::string(message[http::field::origin]);
   request.websocket_key = std::string(message[http::field::sec_websocket_key]);
+  std::vector<std::string> forwarded;
+  std::vector<std::string> x_forwarded_for;
+  for (const auto& field : message) {
+    if (field.name() == http::field::forwarded) forwarded.emplace_back(field.value());
+    if (boost::beast::iequals(field.name_string(), "X-Forwarded-For")) {
+      x_forwarded_for.emplace_back(field.value());
+    }
+  }
+  request.forwarded_for = ForwardedAddress(forwarded, x_forwarded_for);
   request.upgrade = boost::beast::websocket::is_upgrade(message) &&
                     message[http::field::sec_websocket_version] == "13" &&
                     !request.websocket_key.empty();

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ struct HttpRequest {
   std::string origin;
   std::string websocket_key;
   bool upgrade = false;  // a WebSocket upgrade of version 13 with its key
+  // The client's address as a proxy's headers give it (Forwarded, X-Forwarded-For); to be
+  // believed only when the connection comes from a trusted proxy.
+  std::optional<std::string> forwarded_for;
 };
 
 struct HttpAnswer {
@@ -61,6 +65,9 @@ class WebLink : public SocketLink {
   // Takes the WebSocket: from now on this is a caller's line, 80x25. A ping goes to the page
   // every `ping_seconds` (0: never).
   void AcceptWebSocket(const HttpRequest& request, int ping_seconds);
+
+  // The connection comes from a trusted proxy: the player's address is the one it gave.
+  void TakeProxiedAddress(std::string address) { address_ = std::move(address); }
 
   void Send(std::string_view bytes) override;
   bool TranslatesCharset() const override { return true; }

@@ -1,6 +1,7 @@
 // The login of the real server as callers on every listener meet it: each way a terminal ends
-// its lines, the one password rule, and the password checks' rules against crowds of
-// guesses (from one address, for one name from many) and a flood of wrong logins.
+// its lines, the one password rule, the password checks' rules against crowds of guesses
+// (from one address, for one name from many) and a flood of wrong logins, and web players
+// behind a trusted proxy.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -211,6 +212,40 @@ TEST(ServerLogin, AFloodOfWrongLoginsLeavesAPlayerServed) {
   if (checked_at.size() > 3) {
     EXPECT_GE(checked_at[3] - checked_at[2], 4) << server.log();
   }
+}
+
+// Web players behind a TLS proxy on 127.0.0.7 (trusted_proxies), which puts the address it saw
+// last in X-Forwarded-For: each is known by that address, so one player's wrong passwords hold
+// back only him; a connection from anywhere else is known by its own address, whatever
+// headers it sends.
+TEST(ServerLogin, BehindATrustedProxyEachWebPlayerHasHisOwnAddress) {
+  ServerProcess server("web = 127.0.0.1:0\ntrusted_proxies = 127.0.0.7");
+  const int port = server.Port("web");
+  const auto through_proxy = [&](const std::string& client) {
+    return std::make_unique<WebPlayer>(
+        port, "127.0.0.7", WebPlayer::Headers{{"X-Forwarded-For", "10.9.9.9, " + client}});
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto page = through_proxy("198.51.100.20");
+    ASSERT_TRUE(page->WaitFor("Your name: ", 10)) << page->received;
+    page->Type("Nobody " + std::to_string(i) + "\rwrong-pw1\r");
+    EXPECT_TRUE(page->WaitFor("Wrong name or password.", 10)) << page->received;
+    EXPECT_TRUE(server.WaitForLog("failed login as \"Nobody " + std::to_string(i) +
+                                  "\" from 198.51.100.20 (web)"))
+        << server.log();
+  }
+  auto held_back = through_proxy("198.51.100.20");
+  EXPECT_TRUE(held_back->WaitFor("Too many failed logins from your address", 10))
+      << held_back->received;
+  auto other = through_proxy("198.51.100.21");
+  EXPECT_TRUE(other->WaitFor("Your name: ", 10)) << other->received;
+
+  WebPlayer stranger(port, "127.0.0.8", {{"X-Forwarded-For", "192.0.2.99"}});
+  ASSERT_TRUE(stranger.WaitFor("Your name: ", 10)) << stranger.received;
+  stranger.Type("Nobody Else\rwrong-pw1\r");
+  EXPECT_TRUE(server.WaitForLog("failed login as \"Nobody Else\" from 127.0.0.8 (web)"))
+      << server.log();
+  EXPECT_EQ(server.log().find("192.0.2.99"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <utility>
 
 namespace support {
 
@@ -31,8 +33,19 @@ void LoginFlood::Run(int port, std::string from, int per_second) {
   remote.sin_port = htons(static_cast<std::uint16_t>(port));
   inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
   const std::string guess = "Flood Guess\rwrong-password\r";
+  // Each connection is closed a moment after its guess, without a look at the answer: long
+  // enough for a busy server to have read the guess before the close, as a real flood's
+  // connections would be across a network.
+  std::deque<std::pair<Clock::time_point, int>> open;
+  const auto close_older_than = [&](Clock::time_point when) {
+    while (!open.empty() && open.front().first <= when) {
+      close(open.front().second);
+      open.pop_front();
+    }
+  };
   for (int n = 0; !stop_; ++n) {
     std::this_thread::sleep_until(start + n * gap);
+    close_older_than(Clock::now() - std::chrono::milliseconds(200));
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;
     const timeval bound{0, 200 * 1000};
@@ -40,16 +53,11 @@ void LoginFlood::Run(int port, std::string from, int per_second) {
     if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
         connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
       send(fd, guess.data(), guess.size(), MSG_NOSIGNAL);
-      // What the server has sent so far is read, so that the close is an orderly one and the
-      // guess is taken before it.
-      char screen[4096];
-      while (recv(fd, screen, sizeof screen, MSG_DONTWAIT) > 0) {
-      }
-      shutdown(fd, SHUT_WR);
     }
-    close(fd);
+    open.emplace_back(Clock::now(), fd);
     ++sent_;
   }
+  close_older_than(Clock::time_point::max());
 }
 
 }  // namespace support

@@ -1,7 +1,7 @@
 // A flood of wrong logins against the real server, as one hostile host sends them: from the
 // loopback address `from`, `per_second` connections a second, each typing a name and a wrong
-// password at once and closing without waiting for the answer. It runs on a thread of its own
-// from construction until destruction; connections the server's queue has no room for are
+// password at once and closing a moment later without reading the answer. It runs on a thread of
+// its own from construction until destruction; connections the server's queue has no room for are
 // counted as tried all the same.
 #pragma once
 

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "server/charset.h"
 #include "server/config.h"
+#include "server/forwarded.h"
 #include "server/line_editor.h"
 #include "server/login_screen.h"
 #include "server/rlogin_handshake.h"
@@ -31,6 +34,7 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
       "ssh = on   # the default address\n"
       "rlogin = [::1]:1513\n"
       "rlogin_allow = 10.0.0.1, 10.0.0.2\n"
+      "trusted_proxies = 127.0.0.1 ::1\n"
       "nodes = 4\n"
       "password_threads = 2\n"
       "sysop_name = Sam Q Sysop\n"
@@ -40,6 +44,7 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
   EXPECT_EQ(set.config->ssh, (server::ListenAddress{true, "127.0.0.1", 2222}));
   EXPECT_EQ(set.config->rlogin, (server::ListenAddress{true, "::1", 1513}));
   EXPECT_EQ(set.config->rlogin_allow, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+  EXPECT_EQ(set.config->trusted_proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_EQ(set.config->nodes, 4);
   EXPECT_EQ(set.config->password_threads, 2);
   EXPECT_EQ(set.config->sysop_first, "Sam");
@@ -257,6 +262,40 @@ TEST(ServerPasswordRule, RefusedWithTheReasonAtRegistrationNeverCut) {
     login.Feed("Nora\r", outcome);
     login.Feed(password + "\r", outcome);
     EXPECT_EQ(outcome.password, password.substr(0, server::kMaxPasswordLength + 1));
+  }
+}
+
+// The client address a proxy's headers give: the last entry (the one the proxy added), a plain
+// address only, Forwarded before X-Forwarded-For.
+TEST(ServerForwarded, TheLastEntryAPlainAddressOnly) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    Lines forwarded;
+    Lines x_forwarded_for;
+    std::optional<std::string> address;
+  };
+  const Case cases[] = {
+      {{}, {"203.0.113.5"}, "203.0.113.5"},
+      {{}, {"10.0.0.1, 203.0.113.5"}, "203.0.113.5"},  // the client's own claim comes first
+      {{}, {"10.0.0.1", "198.51.100.7 "}, "198.51.100.7"},  // two lines: the last
+      {{}, {"2001:db8::1"}, "2001:db8::1"},
+      {{}, {"::ffff:192.0.2.9"}, "192.0.2.9"},
+      {{"for=192.0.2.60;proto=https;by=203.0.113.43"}, {}, "192.0.2.60"},
+      {{"for=10.0.0.1, For=\"[2001:db8:cafe::17]:4711\""}, {}, "2001:db8:cafe::17"},
+      {{"proto=https; for=198.51.100.3:8443"}, {"203.0.113.5"}, "198.51.100.3"},
+      {{"for=unknown"}, {"203.0.113.5"}, std::nullopt},  // Forwarded is there: it decides
+      {{"for=_hidden"}, {}, std::nullopt},
+      {{"by=203.0.113.43"}, {}, std::nullopt},
+      {{}, {"203.0.113.5, evil.example"}, std::nullopt},
+      {{}, {"203.0.113.5\" from 10.0.0.1"}, std::nullopt},
+      {{}, {"999.1.1.1"}, std::nullopt},
+      {{}, {""}, std::nullopt},
+      {{}, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.forwarded) + " " +
+                 testing::PrintToString(c.x_forwarded_for));
+    EXPECT_EQ(server::ForwardedAddress(c.forwarded, c.x_forwarded_for), c.address);
   }
 }
 
