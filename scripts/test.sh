@@ -4,20 +4,21 @@
 # them; then the suite again, but for the soak tests, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
 #
-# Most end-to-end tests wait on the real program's pauses rather than work, so ctest runs four
-# tests a processor, and the next stage's build runs at the lowest priority beside the tests.
-# Each stage prints how long it took. BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target
-# (default: 30 s, less on a machine with fewer cores than targets, so that the stage takes about
-# a minute and a half; never under 10 s); a crash it finds fails the script and leaves the input
-# in build-fuzz/work/.
+# Most end-to-end tests wait on the real program's pauses rather than work, so ctest runs many
+# at once; the sanitizer and fuzz trees build at the lowest priority beside the plain tree's
+# tests, and the fuzz targets run at the lowest priority beside the sanitizer tree's tests. Each
+# stage prints how long it took. BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target
+# (default: 30 s, less on a machine with fewer cores than targets, so that the fuzzing takes
+# about a minute and a half; never under 10 s); a crash it finds fails the script and leaves
+# the input in build-fuzz/work/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 jobs=$(nproc)
-# Most end-to-end tests wait on the door's pauses, so several run on each core; but not more
-# than 16 at once, or sanitized doors on a big machine start too slowly for the tests' waits.
-test_jobs=$((jobs * 4))
-[ "$test_jobs" -le 16 ] || test_jobs=16
+# Most end-to-end tests wait on the door's pauses, so several run on each core, 16 at once even
+# on two cores; but not more, or sanitized doors on a big machine start too slowly for the
+# tests' waits.
+test_jobs=16
 fuzz_seconds=${BRAWLTON_FUZZ_SECONDS:-30}
 source_dir=$PWD
 
@@ -38,40 +39,89 @@ stage() {
   [ -z "$stage_name" ] || echo "=== $stage_name"
 }
 
-# Starts `cmake --build` of a configured tree at the lowest priority, its output in a log.
+# Starts `cmake --build` of configured trees, one after the other, at the lowest priority, each
+# tree's output in its log; on a failure shows that log.
 build_beside() {
-  local tree=$1
-  nice -n 19 cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 &
+  (
+    trap 'kill $(jobs -p) 2>/dev/null; exit 1' TERM
+    for tree in "$@"; do
+      nice -n 19 cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 &
+      if ! wait "$!"; then
+        tail -n 80 "$tree/build.log"
+        echo "The build of $tree failed." >&2
+        exit 1
+      fi
+      echo "built $tree"
+    done
+  ) &
   background+=("$!")
 }
-# Waits for that build; on failure shows its log and fails.
+# Waits for those builds; fails when one failed.
 finish_build() {
-  local tree=$1
-  if ! wait "${background[-1]}"; then
-    tail -n 80 "$tree/build.log"
-    echo "The build of $tree failed." >&2
-    exit 1
-  fi
+  wait "${background[-1]}" || exit 1
   unset 'background[-1]'
-  echo "built $tree"
+}
+
+# One fuzz target at the lowest priority: its own corpus folder first (new inputs go there),
+# the kept seeds second; an input that runs longer than 10 s counts as a hang.
+fuzz() {
+  local name=$1
+  local work=$source_dir/build-fuzz/work/$name
+  mkdir -p "$work/corpus"
+  if nice -n 19 "$source_dir/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" \
+    -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" \
+    "$source_dir/fuzz/corpus/$name" >"$work/log" 2>&1; then
+    echo "fuzz $name: $(grep -o 'number_of_executed_units: [0-9]*' "$work/log" |
+      grep -o '[0-9]*$') executions, nothing found"
+  else
+    tail -n 60 "$work/log"
+    echo "fuzz $name: FAILED (log and input in $work)" >&2
+    return 1
+  fi
+}
+# Every target, `jobs` at once; fails when one found something.
+fuzz_all() {
+  local failed=0 running=0 name
+  trap 'kill $(jobs -p) 2>/dev/null; exit 1' TERM
+  while read -r name; do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+    fuzz "$name" &
+    running=$((running + 1))
+  done <build-fuzz/fuzz/targets.txt
+  while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  return "$failed"
 }
 
 stage "plain build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBRAWLTON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 
-stage "tests, a whole call under valgrind, the sanitizer build beside them"
+stage "tests, a whole call under valgrind, the sanitizer and fuzz builds beside them"
 # clang builds the sanitized tree in two thirds of g++'s time, and warns of other things.
 cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
   -DBRAWLTON_SANITIZE=ON -DBRAWLTON_WERROR=ON >/dev/null
-build_beside build-asan
-BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$test_jobs" --output-on-failure --timeout 300
-finish_build build-asan
-
-stage "tests under the sanitizers, the fuzz build beside them"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRAWLTON_FUZZ=ON -DBRAWLTON_TESTS=OFF >/dev/null
-build_beside build-fuzz
+build_beside build-asan build-fuzz
+BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$test_jobs" --output-on-failure --timeout 300
+finish_build
+
+if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
+  targets=$(wc -l <build-fuzz/fuzz/targets.txt)
+  rounds=$(((targets + jobs - 1) / jobs))
+  fuzz_seconds=$((90 / rounds))
+  [ "$fuzz_seconds" -le 30 ] || fuzz_seconds=30
+  [ "$fuzz_seconds" -ge 10 ] || fuzz_seconds=10
+fi
+stage "tests under the sanitizers, every fuzz target beside them ($fuzz_seconds s each, $jobs at once)"
+fuzz_all >build-fuzz/fuzz.log 2>&1 &
+background+=("$!")
 # Every sanitized process (the tests and the doors they start) reports into a file, so that a
 # report from a door whose test did not notice still fails the run.
 reports=$source_dir/build-asan/sanitizer-report
@@ -89,46 +139,9 @@ if compgen -G "$reports.*" >/dev/null; then
     exit 1
   fi
 fi
-finish_build build-fuzz
-
-if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
-  targets=$(wc -l <build-fuzz/fuzz/targets.txt)
-  rounds=$(((targets + jobs - 1) / jobs))
-  fuzz_seconds=$((90 / rounds))
-  [ "$fuzz_seconds" -le 30 ] || fuzz_seconds=30
-  [ "$fuzz_seconds" -ge 10 ] || fuzz_seconds=10
-fi
-stage "fuzzing, $fuzz_seconds s a target, $jobs at once"
-# One target: its own corpus folder first (new inputs go there), the kept seeds second; an
-# input that runs longer than 10 s counts as a hang.
-fuzz() {
-  local name=$1
-  local work=$source_dir/build-fuzz/work/$name
-  mkdir -p "$work/corpus"
-  if "$source_dir/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" \
-    "$source_dir/fuzz/corpus/$name" >"$work/log" 2>&1; then
-    echo "fuzz $name: $(grep -o 'number_of_executed_units: [0-9]*' "$work/log" |
-      grep -o '[0-9]*$') executions, nothing found"
-  else
-    tail -n 60 "$work/log"
-    echo "fuzz $name: FAILED (log and input in $work)" >&2
-    return 1
-  fi
-}
-failed=0
-running=0
-while read -r name; do
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || failed=1
-    running=$((running - 1))
-  fi
-  fuzz "$name" &
-  running=$((running + 1))
-done <build-fuzz/fuzz/targets.txt
-while [ "$running" -gt 0 ]; do
-  wait -n || failed=1
-  running=$((running - 1))
-done
-[ "$failed" -eq 0 ]
+fuzzed=0
+wait "${background[-1]}" || fuzzed=1
+unset 'background[-1]'
+cat build-fuzz/fuzz.log
+[ "$fuzzed" -eq 0 ]
 stage ""
