@@ -27,6 +27,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using support::ConnectFrom;
 using support::LineCaller;
 using support::RunCommand;
@@ -155,13 +156,16 @@ probe() { if cat "$2" > /dev/null 2>&1; then echo "$1 read"; else echo "$1 refus
   probe help-file PLAYER.HLP
   echo played > probe-game.txt && echo "game folder written"
   grep NoNewPrivs /proc/self/status
-} > "$node/probe.txt" 2>&1
+  if python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 0))'; then
+    echo "tcp allowed"; else echo "tcp refused"; fi
+  if kill -0 "$PPID"; then echo "signal allowed"; else echo "signal refused"; fi
+} > "$node/probe.txt" 2>/dev/null
 )door";
 
 TEST(ServerHost, ADoorCannotReadTheAccountsOrTheHostKey) {
-  if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) <= 0) {
-    GTEST_SKIP() << "this kernel has no Landlock: the server runs its doors unconfined";
-  }
+  const long abi =
+      syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi <= 0) GTEST_SKIP() << "this kernel has no Landlock: the server runs its doors unconfined";
   support::PlayFolder door;
   door.WriteFile("probing-door", kProbingDoor);
   const std::filesystem::path program = door.PathOf("probing-door");
@@ -180,7 +184,10 @@ TEST(ServerHost, ADoorCannotReadTheAccountsOrTheHostKey) {
   found << in.rdbuf();
   EXPECT_EQ(found.str(),
             "accounts refused\nhost-key refused\nstatus refused\ndrop-file read\n"
-            "help-file read\ngame folder written\nNoNewPrivs:\t1\n");
+            "help-file read\ngame folder written\nNoNewPrivs:\t1\n"s +
+                // Landlock's network rules came with ABI 4, its signal scope with ABI 6.
+                (abi >= 4 ? "tcp refused\n" : "tcp allowed\n") +
+                (abi >= 6 ? "signal refused\n" : "signal allowed\n"));
 }
 
 // A small tmpfs of its own on `folder`, unmounted at the end; mounted() is false where this
