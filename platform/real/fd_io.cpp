@@ -6,7 +6,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +155,40 @@ IoResult WriteAll(const LineFd& line, std::string_view bytes, double stall_secon
 
 IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool stop_on_hangup) {
   return WriteAll(LineFd{.fd = fd}, bytes, stall_seconds, stop_on_hangup);
+}
+
+namespace {
+
+// Bytes written to `fd` that its far end has not taken yet; -1 when the line cannot tell.
+long long UntakenBytes(const LineFd& line, bool* pty) {
+  int queued = 0;
+  if (line.socket) return ioctl(line.fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+  struct stat info {};
+  if (fstat(line.fd, &info) != 0) return -1;
+  if (S_ISFIFO(info.st_mode)) return ioctl(line.fd, FIONREAD, &queued) == 0 ? queued : -1;
+  // Unix 98 pseudo-terminal slaves: majors 136 to 143.
+  *pty = S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
+  if (*pty || isatty(line.fd) == 0) return -1;
+  return ioctl(line.fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
+}  // namespace
+
+void WaitUntilTaken(const LineFd& line, double seconds) {
+  const double start = MonotonicSeconds();
+  bool pty = false;
+  for (;;) {
+    const long long untaken = UntakenBytes(line, &pty);
+    if (untaken <= 0 && !pty) return;
+    double until = start + std::min(seconds, pty ? kPtySettleSeconds : seconds);
+    double left = until - MonotonicSeconds();
+    if (left <= 0 || HangupSignalled() || PollHungUp(line.fd)) return;
+    // A look every few milliseconds, woken at once by a hang-up signal.
+    struct pollfd signal_pipe = {SignalPipeFd(), POLLIN, 0};
+    poll(&signal_pipe, signal_pipe.fd >= 0 ? 1 : 0,
+         static_cast<int>(std::ceil(std::min(left, 0.005) * 1000)));
+    NoteWakeUp();
+  }
 }
 
 IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity,

@@ -45,6 +45,15 @@ IoResult WriteAll(const LineFd& line, std::string_view bytes, double stall_secon
                   bool stop_on_hangup);
 IoResult WriteAll(int fd, std::string_view bytes, double stall_seconds, bool stop_on_hangup);
 
+// Waits until the far end has taken what was written to `line`, so that a BBS that stops
+// relaying the moment the door exits still gets the call's last bytes: a socket's send queue
+// empty (SIOCOUTQ), a serial line's output queue empty (TIOCOUTQ), a pipe read empty. A
+// pseudo-terminal shows no queue to its slave (what the door wrote waits in the master's
+// input, out of its sight), so it gets kPtySettleSeconds for the BBS to read it. Never longer
+// than `seconds` in all, and not at all once the peer is gone or a hang-up signal came.
+inline constexpr double kPtySettleSeconds = 0.2;
+void WaitUntilTaken(const LineFd& line, double seconds);
+
 // Reads what is there without blocking.
 IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity,
                   std::size_t* got);

@@ -87,6 +87,8 @@ void StreamLine::Open() {
 }
 
 void StreamLine::Close() {
+  // The call's last bytes reach the caller before the door lets the line go.
+  if (open_ && !lost_) WaitUntilTaken(output_, kDrainSeconds);
   open_ = refreshing_ = false;
   if (raw_) LeaveRawMode(input_fd_);
   raw_ = false;

@@ -1,6 +1,7 @@
 // The caller's line on descriptors inherited from the BBS: stdin and stdout for a door on a
 // pseudo-terminal, or one socket for both. A terminal is put in raw mode while the line is
-// open and put back exactly on Close(), which never closes the descriptors or hangs up.
+// open and put back exactly on Close(), which never closes the descriptors or hangs up, and
+// first waits (a second at most) until the far end has taken what was sent.
 // CloseForRefresh(), the port refresh of the input wait, only stops the kit's reading: the
 // terminal stays in raw mode, so no key typed meanwhile is echoed by the terminal or lost.
 // Every way a caller can vanish (end of file, EIO, reset, broken pipe, POLLHUP, DCD low on a
@@ -70,6 +71,9 @@ class StreamLine : public Line {
 
   // A caller who takes no byte for this long counts as gone.
   static constexpr double kSendStallSeconds = 60.0;
+  // How long Close() waits at most for the far end to take what was sent (fd_io.h's
+  // WaitUntilTaken): a dead line never holds the door's exit longer.
+  static constexpr double kDrainSeconds = 1.0;
 
  private:
   void Fill();
