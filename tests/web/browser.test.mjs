@@ -61,7 +61,9 @@ describe('web terminal', { skip }, () => {
     await web.withServer('nodes = 2', async (server) => {
       const [first, second] = await Promise.all([
         web.openTerminal(browser, server), web.openTerminal(browser, server)]);
-      await Promise.all([web.register(first, 'First Tab'), web.register(second, 'Second Tab')]);
+      // One after the other: the server checks one login of an address at a time.
+      await web.register(first, 'First Tab');
+      await web.register(second, 'Second Tab');
       const started = server.log.match(/call start node (\d) "(First|Second) Tab" web/g);
       assert.equal(started.length, 2, server.log);
       assert.deepEqual(started.map((line) => line.match(/node (\d)/)[1]).sort(), ['1', '2']);
