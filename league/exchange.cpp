@@ -175,6 +175,7 @@ void HubImport(const LeagueFile& file, LeagueState& state, const std::vector<Wre
     state.sent_time = run.now();
   }
   state.boards[file.tag] = {state.sent_sequence, run.now()};
+  std::vector<std::string> taken;
   for (const std::string& name : InboundNames(file.inbound, kPacketExtension)) {
     const std::string path = file.inbound + "/" + name;
     Arrival arrival = ReadArrival(path);
@@ -194,14 +195,17 @@ void HubImport(const LeagueFile& file, LeagueState& state, const std::vector<Wre
       continue;
     }
     fs::create_directories(LeaguePath("boards"));
-    platform::ReplaceFile(BoardFile("boards", packet.board), arrival.bytes);
+    platform::ReplaceFileUnflushed(BoardFile("boards", packet.board), arrival.bytes);
+    taken.push_back(BoardFile("boards", packet.board));
     state.boards[packet.board] = {packet.sequence, run.now()};
     fs::remove(path);
     run.Note("took " + name + ": sequence " + std::to_string(packet.sequence) + " of board " +
              packet.board + ", " + std::to_string(packet.wrestlers.size()) + " wrestlers");
   }
-  // Once for all the packets taken: a run that dies before it leaves the boards' files newer
-  // than the sequences held, and only the same packets could be taken again.
+  // The packets taken go to the disk together, and then the sequences that count them: a run
+  // that dies before leaves the boards' files newer than the sequences held, and only the same
+  // packets could be taken again.
+  platform::FlushFiles(taken);
   WriteState(state);
   MakeTable(file, state, run);
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -182,6 +183,21 @@ void CreatePrivateFile(const std::string& path, std::string_view bytes) {
 
 void ReplaceFileUnflushed(const std::string& path, std::string_view bytes) {
   StagedFile(path, bytes, false).Commit();
+}
+
+void FlushFiles(const std::vector<std::string>& paths) {
+  std::set<std::string> folders;
+  for (const std::string& path : paths) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) ThrowErrno("open " + path);
+    if (::fsync(descriptor) != 0) {
+      CloseKeepingErrno(descriptor);
+      ThrowErrno("fsync " + path);
+    }
+    ::close(descriptor);
+    folders.insert(FolderOf(path));
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 namespace {

@@ -85,6 +85,9 @@ void CreatePrivateFile(const std::string& path, std::string_view bytes);
 // (the copies of a table sent to every member): a reader sees the old or the new contents, but
 // a crash may lose the new ones.
 void ReplaceFileUnflushed(const std::string& path, std::string_view bytes);
+// Flushes files that ReplaceFileUnflushed wrote, and then their folders, to the disk: many files
+// written first and flushed together cost a fraction of one flush each.
+void FlushFiles(const std::vector<std::string>& paths);
 
 // ReplaceFile in its two halves, for files that change together: each new file is written and
 // flushed beside its path first ("<path>.<pid>.<n>.tmp"), and only then are they renamed into

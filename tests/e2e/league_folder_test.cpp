@@ -153,10 +153,9 @@ TEST(LeagueFolders, RoundsReplaysAndTamperedFiles) {
   }
   support::Finished hub_import = LeagueSysop(boards.hub, {"league", "import"});
   EXPECT_EQ(hub_import.status, 1) << hub_import.output;
-  for (const char* refusal :
-       {"REPLAY.LSP: a replay of sequence 2 of board BRD3",
-        "sequence 1 of board BRD2 is older than the sequence 2 held",
-        "sequence 1 of board BRD3 is older than the sequence 2 held"}) {
+  for (const char* refusal : {"REPLAY.LSP: a replay of sequence 2 of board BRD3",
+                              "sequence 1 of board BRD2 is older than the sequence 2 held",
+                              "sequence 1 of board BRD3 is older than the sequence 2 held"}) {
     EXPECT_NE(hub_import.output.find(refusal), std::string::npos) << hub_import.output;
   }
   EXPECT_NE(hub_import.output.find("bad signature for board BRD2"), std::string::npos)
