@@ -14,7 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kLockFile[] = "node.lock";
+// Beside the node's folder, not in it: the door, which may change what is in its folder,
+// cannot put another file in the lock's place.
+fs::path LockFile(const ServerConfig& config, int node) {
+  return NodesRoot(config) / (std::to_string(node) + ".lock");
+}
 
 }  // namespace
 
@@ -35,7 +39,7 @@ int HoldNode(const ServerConfig& config, int node) {
   fs::create_directories(folder, error);
   if (!error) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error) throw std::runtime_error("node folder " + folder.string() + ": " + error.message());
-  const fs::path lock = folder / kLockFile;
+  const fs::path lock = LockFile(config, node);
   const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::runtime_error(lock.string() + ": " + std::strerror(errno));
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
@@ -46,7 +50,7 @@ int HoldNode(const ServerConfig& config, int node) {
 }
 
 bool NodeHeld(const ServerConfig& config, int node) {
-  const fs::path lock = NodeFolder(config, node) / kLockFile;
+  const fs::path lock = LockFile(config, node);
   const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

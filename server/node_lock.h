@@ -1,10 +1,11 @@
 // A node's folder and its hold. Each node has a folder of its own in the configured node
-// folder (never inside the data folder, which holds the accounts and the host key): the drop
-// file and the door's configuration file of its call, and the lock file "node.lock". The
-// server takes the lock (flock) when it gives the node out and hands it to the door it starts
-// there, which keeps it until it exits: a node stays taken while its door runs, even when the
-// server that started it has been killed and another one started since. A new server passes a
-// held node by, and `--who` shows a call only while its node is held.
+// folder (never inside the data folder, which holds the accounts and the host key) with the
+// drop file and the door's configuration file of its call, and a lock file beside it ("1.lock"
+// for node 1, out of the door's reach). The server takes the lock (flock) when it gives the
+// node out and hands it to the door it starts there, which keeps it until it exits: a node
+// stays taken while its door runs, even when the server that started it has been killed and
+// another one started since. A new server passes a held node by, and `--who` shows a call
+// only while its node is held.
 #pragma once
 
 #include <filesystem>
