@@ -103,6 +103,13 @@ bool Apply(std::string_view key, const std::string& value, ServerConfig& config)
   if (key == "time_limit") return ParseInt(value, 1, 1440, config.time_limit);
   if (key == "login_seconds") return ParseInt(value, 5, 600, config.login_seconds);
   if (key == "max_logins") return ParseInt(value, 1, 10000, config.max_logins);
+  if (key == "max_logins_per_address") {
+    return ParseInt(value, 1, 10000, config.max_logins_per_address);
+  }
+  if (key == "max_calls_per_address") return ParseInt(value, 1, 999, config.max_calls_per_address);
+  if (key == "registrations_per_hour") {
+    return ParseInt(value, 1, 10000, config.registrations_per_hour);
+  }
   if (key == "password_threads") return ParseInt(value, 0, 64, config.password_threads);
   if (key == "web_ping_seconds") return ParseInt(value, 0, 3600, config.web_ping_seconds);
   return false;

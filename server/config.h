@@ -52,6 +52,11 @@ struct ServerConfig {
   int time_limit = 60;     // minutes a call may last
   int login_seconds = 60;  // a login that takes longer is dropped
   int max_logins = 256;    // connections still at the login at once
+  // From any one address: connections at the login at once (telnet, SSH, rlogin and web
+  // requests not yet answered), calls at once, and new accounts an hour.
+  int max_logins_per_address = 8;
+  int max_calls_per_address = 4;
+  int registrations_per_hour = 5;
   // Threads that check passwords at once (each check holds 64 MiB while it runs); 0: the
   // machine's cores, at most four.
   int password_threads = 0;

@@ -33,6 +33,18 @@ void LoginChecks::Forgive(const std::string& address, int count) {
   addresses_.Forgive(address, count);
 }
 
+bool LoginChecks::RoomToRegister(const std::string& address) {
+  const auto found = registrations_.find(address);
+  if (found == registrations_.end()) return true;
+  std::deque<double>& made = found->second;
+  while (!made.empty() && clock_.Now() - made.front() >= 3600) made.pop_front();
+  if (made.empty()) {
+    registrations_.erase(found);
+    return true;
+  }
+  return static_cast<int>(made.size()) < registrations_per_hour_;
+}
+
 double LoginChecks::WaitForLogin(const CheckRequest& request) const {
   const double now = clock_.Now();
   return std::max(addresses_.WaitFor(request.address, now),
@@ -58,6 +70,13 @@ void LoginChecks::Submit(CheckRequest request, std::weak_ptr<void> owner,
              "back-off");
       return;
     }
+  }
+  if (asked.registering && !RoomToRegister(asked.address)) {
+    Refuse(pending,
+           {CheckAnswer::Kind::kBusy, std::nullopt, 0,
+            "Your address has made its new accounts for this hour; please call again later."},
+           "new accounts of the hour made");
+    return;
   }
   if (busy_addresses_.count(asked.address) != 0) {
     Refuse(pending,
@@ -151,6 +170,12 @@ void LoginChecks::Finished(Pending& pending, std::optional<Account> account) {
                 "The server could not save your account; please try later."};
     } else if (account) {
       LogEvent("new player " + text::Quoted(account->name) + from);
+      if (registrations_.size() > kMostWaiting * 100) {
+        std::erase_if(registrations_, [now = clock_.Now()](const auto& entry) {
+          return now - entry.second.back() >= 3600;
+        });
+      }
+      registrations_[asked.address].push_back(clock_.Now());
       answer = {CheckAnswer::Kind::kIn, std::move(account), 0, ""};
     } else {
       answer = {CheckAnswer::Kind::kWrong, std::nullopt, 0,

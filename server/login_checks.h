@@ -17,7 +17,8 @@
 // ADDRESS (telnet)"), also when its caller has gone before the answer; a login refused
 // unchecked (back-off, one at a time, busy) is logged the same way with the reason after it,
 // so that a log-watching ban tool counts both. A registration takes a thread under the same
-// one-at-a-time rule and bound but is no failure; a change of password is checked as a login.
+// one-at-a-time rule and bound but is no failure, and an address makes at most so many new
+// accounts an hour; a change of password is checked as a login.
 #pragma once
 
 #include <deque>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "server/accounts.h"
@@ -79,6 +81,8 @@ class LoginChecks {
   // account made takes back the names its caller tried on the way.
   void CountFailure(const std::string& address);
   void Forgive(const std::string& address, int count);
+  // The most new accounts one address makes in an hour.
+  void SetRegistrationsPerHour(int most) { registrations_per_hour_ = most; }
 
  private:
   struct Pending {
@@ -89,6 +93,7 @@ class LoginChecks {
     std::shared_ptr<std::string> storage_failure = std::make_shared<std::string>();
   };
   double WaitForLogin(const CheckRequest& request) const;
+  bool RoomToRegister(const std::string& address);
   // A refusal without a check: logged, and answered unless the caller is gone.
   void Refuse(Pending& pending, CheckAnswer answer, const std::string& why);
   void Dispatch();
@@ -99,6 +104,9 @@ class LoginChecks {
   mutable Backoff addresses_;
   mutable Backoff names_;
   std::unordered_set<std::string> busy_addresses_;  // a check queued or running
+  // By address: when its accounts of the last hour were made.
+  std::unordered_map<std::string, std::deque<double>> registrations_;
+  int registrations_per_hour_ = 5;
   std::deque<Pending> waiting_;
   int running_ = 0;
 };

@@ -138,6 +138,7 @@ void Server::Prepare() {
       loop_, config_.data_folder / "accounts.db",
       config_.password_threads > 0 ? config_.password_threads : PasswordWorker::DefaultThreads());
   checks_ = std::make_unique<LoginChecks>(clock_, *passwords_);
+  checks_->SetRegistrationsPerHour(config_.registrations_per_hour);
   door_program_ = DoorProgram(config_);
   if (access(door_program_.c_str(), X_OK) != 0) {
     throw std::runtime_error("the door program " + door_program_.string() + " cannot be run");
@@ -254,9 +255,42 @@ void Server::KeepCallsOfAnEarlierStart() {
   }
 }
 
-bool Server::RoomForLogin() const {
+bool Server::RoomForLogin(const std::string& address, int counted) {
   std::size_t at_login = sessions_.size() - calls_.size();
-  return !stopping_ && at_login < static_cast<std::size_t>(config_.max_logins);
+  if (stopping_ || at_login >= static_cast<std::size_t>(config_.max_logins)) return false;
+  // A proxy's own connections are its players'; each is counted once its address is known.
+  const auto& proxies = config_.trusted_proxies;
+  if (std::find(proxies.begin(), proxies.end(), address) != proxies.end()) return true;
+  int from_address = web_ ? web_->WaitingFrom(address) : 0;
+  for (const auto& [session, owned] : sessions_) {
+    if (session->door_pid() <= 0 && session->link().address() == address) ++from_address;
+  }
+  if (from_address - counted < config_.max_logins_per_address) return true;
+  // Said once a minute an address at most, however fast its connections come.
+  const double now = loop_.Now();
+  if (refusals_logged_.size() > 10000) refusals_logged_.clear();
+  double& logged = refusals_logged_[address];
+  if (logged == 0 || now - logged >= 60) {
+    logged = now;
+    LogEvent("connections from " + address + " refused: " + std::to_string(from_address) +
+             " at the login already");
+  }
+  return false;
+}
+
+bool Server::RoomForCallFrom(const std::string& address) {
+  int from_address = 0;
+  for (const auto& [pid, session] : calls_) {
+    if (session->in_call() && session->link().address() == address) ++from_address;
+  }
+  return from_address < config_.max_calls_per_address;
+}
+
+Session* Server::CallOf(const std::string& name) {
+  for (const auto& [pid, session] : calls_) {
+    if (session->in_call() && NameKey(session->player_name()) == NameKey(name)) return session;
+  }
+  return nullptr;
 }
 
 Session& Server::AddSession(std::unique_ptr<CallerLink> link, std::string protocol) {
@@ -389,6 +423,10 @@ void Server::Reload() {
   config_.time_limit = fresh.time_limit;
   config_.login_seconds = fresh.login_seconds;
   config_.max_logins = fresh.max_logins;
+  config_.max_logins_per_address = fresh.max_logins_per_address;
+  config_.max_calls_per_address = fresh.max_calls_per_address;
+  config_.registrations_per_hour = fresh.registrations_per_hour;
+  checks_->SetRegistrationsPerHour(config_.registrations_per_hour);
   nodes_.Resize(config_.nodes);
   LogEvent("configuration re-read from " + config_file_.string());
 }
@@ -438,7 +476,7 @@ int Server::Run() {
 
     if (config_.telnet.enabled) {
       Listen("telnet", config_.telnet, [this](int fd, std::string address) {
-        if (!RoomForLogin()) {
+        if (!RoomForLogin(address)) {
           close(fd);
           return;
         }
@@ -449,7 +487,7 @@ int Server::Run() {
     if (config_.ssh.enabled) {
       ssh_host_key_ = std::make_unique<SshHostKey>(config_.data_folder);
       Listen("ssh", config_.ssh, [this](int fd, std::string address) {
-        if (!RoomForLogin()) {
+        if (!RoomForLogin(address)) {
           close(fd);
           return;
         }
@@ -470,7 +508,7 @@ int Server::Run() {
           close(fd);
           return;
         }
-        if (!RoomForLogin()) {
+        if (!RoomForLogin(address)) {
           close(fd);
           return;
         }

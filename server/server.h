@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/accounts.h"
@@ -58,8 +59,11 @@ class Server : public SessionHost {
 
   // A new connection of a listener: its session is started and kept.
   Session& AddSession(std::unique_ptr<CallerLink> link, std::string protocol);
-  // Whether one more caller may be at the login.
-  bool RoomForLogin() const;
+  // Whether one more caller from `address` may be at the login; `counted`: connections of it
+  // already among those at the login (a web request about to become a caller's line).
+  bool RoomForLogin(const std::string& address, int counted = 0);
+  bool RoomForCallFrom(const std::string& address) override;
+  Session* CallOf(const std::string& name) override;
   // The running calls, by node.
   std::vector<CallRow> WhoIsOn() const;
 
@@ -93,6 +97,7 @@ class Server : public SessionHost {
   std::vector<int> listeners_;
   std::map<Session*, std::unique_ptr<Session>> sessions_;
   std::map<pid_t, Session*> calls_;
+  std::unordered_map<std::string, double> refusals_logged_;  // by address: when last logged
   std::set<pid_t> hung_up_;  // calls of locked accounts, hung up and ending
   std::vector<CallRow> earlier_calls_;  // calls an earlier start left running
   std::unique_ptr<SshHostKey> ssh_host_key_;

@@ -21,6 +21,12 @@
 namespace server {
 namespace {
 
+// How long a login that ended the player's other call waits for it to end, and how often it
+// looks (the other door's write-back is quick; a door that ignores its hang-up is killed by
+// then only when the server stops).
+constexpr double kOtherCallSeconds = 15;
+constexpr double kOtherCallStep = 0.2;
+
 constexpr char kCallNotStarted[] = "The server could not start your call; please try later.";
 
 std::string ExitText(int status) {
@@ -121,6 +127,22 @@ void Session::StopTimer() {
 
 void Session::StartCall(const CallPlayer& player, Charset charset) {
   if (link_ended_ || door_.pid > 0) return;
+  // One call an account: a player already in a call is asked whether to end it and play here.
+  if (Session* other = host_.CallOf(player.name); other != nullptr && other != this) {
+    AskToEndOtherCall(player, charset, other->node());
+    return;
+  }
+  if (!host_.RoomForCallFrom(link_->address())) {
+    LogEvent("call of " + text::Quoted(player.name) + " from " + link_->address() +
+             " refused: " + std::to_string(host_.config().max_calls_per_address) +
+             " calls from there already");
+    link_->Send(LoginScreen::Notice("Your address has " +
+                                    std::to_string(host_.config().max_calls_per_address) +
+                                    " calls running already. Please call again later."));
+    link_->Close(false);
+    AwaitGoodbye();
+    return;
+  }
   StopTimer();
   link_->on_input = nullptr;
   player_ = player;
@@ -183,6 +205,63 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
            protocol_ + (charset_ == Charset::kUtf8 ? " utf-8" : " cp437") + " pid " +
            std::to_string(door_.pid));
   host_.CallStarted(*this, door_.pid);
+}
+
+// "Y" ends the other call as a hang-up would (its door writes back what it holds and exits),
+// and this one starts once it has; "N" hangs up. The login's time limit still runs meanwhile.
+void Session::AskToEndOtherCall(const CallPlayer& player, Charset charset, int node) {
+  link_->Send(LoginScreen::Notice("You are playing on node " + std::to_string(node) +
+                                  " already.") +
+              "\r\n  End that call and play here (Y/N)? ");
+  link_->on_input = [this, player, charset](std::string_view keys) {
+    for (const char key : keys) {
+      if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+        // Answered: the rest runs after this handler, which is let go of here.
+        const bool end_it = key == 'y' || key == 'Y';
+        host_.loop().After(0, [this, alive = std::weak_ptr<int>(alive_), player, charset,
+                               end_it] {
+          if (!alive.expired()) OtherCallAnswered(player, charset, end_it);
+        });
+        link_->on_input = nullptr;
+        return;
+      }
+    }
+  };
+}
+
+void Session::OtherCallAnswered(const CallPlayer& player, Charset charset, bool end_it) {
+  if (link_ended_) return;
+  if (!end_it) {
+    link_->Send("N" + LoginScreen::Notice("Goodbye."));
+    link_->Close(false);
+    AwaitGoodbye();
+    return;
+  }
+  link_->Send("Y\r\n");
+  if (Session* other = host_.CallOf(player.name)) {
+    LogEvent("call of " + text::Quoted(player.name) + " on node " + std::to_string(other->node()) +
+             " ended for a login from " + link_->address());
+    other->HangUp();
+  }
+  AwaitOtherCallsEnd(player, charset, kOtherCallSeconds);
+}
+
+void Session::AwaitOtherCallsEnd(const CallPlayer& player, Charset charset, double seconds) {
+  if (link_ended_) return;
+  if (host_.CallOf(player.name) == nullptr) {
+    StartCall(player, charset);
+    return;
+  }
+  if (seconds <= 0) {
+    link_->Send(LoginScreen::Notice("The other call has not ended. Please call again later."));
+    link_->Close(false);
+    AwaitGoodbye();
+    return;
+  }
+  host_.loop().After(kOtherCallStep, [this, alive = std::weak_ptr<int>(alive_), player, charset,
+                                      seconds] {
+    if (!alive.expired()) AwaitOtherCallsEnd(player, charset, seconds - kOtherCallStep);
+  });
 }
 
 void Session::CloseDoorTerminal() {

@@ -48,6 +48,9 @@ class SessionHost {
   virtual void CallStarted(Session& session, pid_t pid) = 0;
   virtual void CallEnded(Session& session) = 0;
   virtual void SessionOver(Session& session) = 0;
+  // Whether `address` may start one more call; the call of the player `name`, if one runs.
+  virtual bool RoomForCallFrom(const std::string& address) = 0;
+  virtual Session* CallOf(const std::string& name) = 0;
 };
 
 class Session {
@@ -85,6 +88,9 @@ class Session {
 
  private:
   void StartLogin();
+  void AskToEndOtherCall(const CallPlayer& player, Charset charset, int node);
+  void OtherCallAnswered(const CallPlayer& player, Charset charset, bool end_it);
+  void AwaitOtherCallsEnd(const CallPlayer& player, Charset charset, double seconds);
   void MakeLogin();
   std::optional<AskedWay> AskedWayIn() const;
   void LoginTimedOut();
@@ -115,6 +121,8 @@ class Session {
   bool door_ended_ = false;
   std::chrono::system_clock::time_point call_start_;
   double call_clock_ = 0;
+  // Held by the waits for a player's other call to end, which may come after the session.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace server

@@ -33,7 +33,8 @@ WebFront::~WebFront() {
 }
 
 void WebFront::Accept(int fd, std::string address) {
-  if (waiting_.size() >= static_cast<std::size_t>(server_.config().max_logins)) {
+  if (waiting_.size() >= static_cast<std::size_t>(server_.config().max_logins) ||
+      !server_.RoomForLogin(address)) {
     close(fd);
     return;
   }
@@ -46,6 +47,12 @@ void WebFront::Accept(int fd, std::string address) {
       server_.loop().After(kRequestSeconds, [key] { key->Close(true); });
   waiting_.emplace(key, Waiting{std::move(link), timer});
   key->Start();
+}
+
+int WebFront::WaitingFrom(const std::string& address) const {
+  int count = 0;
+  for (const auto& [link, waiting] : waiting_) count += link->address() == address ? 1 : 0;
+  return count;
 }
 
 // Dropped after the handler that closed it has returned.
@@ -112,7 +119,7 @@ void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
     link.Answer(Text(403, "This page's origin may not open the game."));
     return;
   }
-  if (!server_.RoomForLogin()) {
+  if (!server_.RoomForLogin(link.address(), 1)) {
     link.Answer(Text(503, "The server is busy. Please call again later."));
     return;
   }

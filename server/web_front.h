@@ -28,6 +28,8 @@ class WebFront {
   explicit WebFront(Server& server) : server_(server) {}
   ~WebFront();
   void Accept(int fd, std::string address);
+  // Connections from `address` still at their request.
+  int WaitingFrom(const std::string& address) const;
 
  private:
   struct Waiting {

@@ -1,7 +1,7 @@
 // The login of the real server as callers on every listener meet it: each way a terminal ends
 // its lines, the one password rule, the password checks' rules against crowds of guesses
-// (from one address, for one name from many) and a flood of wrong logins, and web players
-// behind a trusted proxy.
+// (from one address, for one name from many) and a flood of wrong logins, web players behind a
+// trusted proxy, the limits of one address, and one call an account.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -246,6 +246,79 @@ TEST(ServerLogin, BehindATrustedProxyEachWebPlayerHasHisOwnAddress) {
   EXPECT_TRUE(server.WaitForLog("failed login as \"Nobody Else\" from 127.0.0.8 (web)"))
       << server.log();
   EXPECT_EQ(server.log().find("192.0.2.99"), std::string::npos);
+}
+
+// What one address may hold: connections at the login (telnet and web requests alike), calls,
+// new accounts an hour; another address is served all the while.
+TEST(ServerLogin, OneAddressHoldsItsShareOnly) {
+  ServerProcess server(
+      "web = 127.0.0.1:0\nmax_logins_per_address = 2\nmax_calls_per_address = 1\n"
+      "registrations_per_hour = 2");
+  {
+    auto first = std::make_unique<LoginCaller>(server, false, "127.0.0.3");
+    auto second = std::make_unique<LoginCaller>(server, true, "127.0.0.3");
+    ASSERT_TRUE(first->WaitFor("Your name: ", 10));
+    ASSERT_TRUE(second->WaitFor("Your name: ", 10));
+    LineCaller third(support::ConnectFrom("127.0.0.3", server.Port("telnet")),
+                     LineCaller::Protocol::kTelnet);
+    third.Drain(1);
+    EXPECT_TRUE(third.ended());
+    EXPECT_TRUE(server.WaitForLog("connections from 127.0.0.3 refused: 2 at the login already"));
+    LoginCaller elsewhere(server, false, "127.0.0.4");
+    EXPECT_TRUE(elsewhere.WaitFor("Your name: ", 10));
+  }
+  // Two new accounts in the hour, the first of them in a call; its second call is refused.
+  LoginCaller playing(server, false, "127.0.0.5");
+  ASSERT_TRUE(playing.WaitFor("Your name: ", 10));
+  playing.Type("new\rFirst Five\rsecret1\rsecret1\rY\r");
+  ASSERT_TRUE(playing.WaitFor(kMusicQuestion, 20)) << playing.Screen();
+  {
+    LoginCaller another(server, false, "127.0.0.5");
+    ASSERT_TRUE(another.WaitFor("Your name: ", 10));
+    another.Type("new\rSecond Five\rsecret1\rsecret1\rY\r");
+    EXPECT_TRUE(another.WaitFor("calls running already", 20)) << another.Screen();
+  }
+  LoginCaller third(server, false, "127.0.0.5");
+  ASSERT_TRUE(third.WaitFor("Your name: ", 10));
+  third.Type("new\rThird Five\rsecret1\rsecret1\rY\r");
+  EXPECT_TRUE(third.WaitFor("new accounts for this hour", 20)) << third.Screen();
+  LoginCaller fresh(server, false, "127.0.0.6");
+  ASSERT_TRUE(fresh.WaitFor("Your name: ", 10));
+  fresh.Type("new\rSix Player\rsecret1\rsecret1\rY\r");
+  EXPECT_TRUE(fresh.WaitFor(kMusicQuestion, 20)) << fresh.Screen();
+}
+
+// One call an account: a second login of a player in a call is told his node and asked; "N"
+// hangs up and the call plays on, "Y" ends that call as a hang-up would and starts this one.
+TEST(ServerLogin, ASecondLoginIsAskedToEndThePlayersOtherCall) {
+  ServerProcess server;
+  LoginCaller playing(server, false);
+  ASSERT_TRUE(playing.WaitFor("Your name: ", 10));
+  playing.Type("new\rTwice Player\rsecret1\rsecret1\rN\r");  // through the door's terminal
+  ASSERT_TRUE(playing.WaitFor(kMusicQuestion, 20)) << playing.Screen();
+  ASSERT_TRUE(server.WaitForLog("call start node 1 \"Twice Player\""));
+  {
+    LineCaller again(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+    ASSERT_TRUE(again.WaitFor("Your name: ", 10));
+    again.Type("twice player\rsecret1\r");
+    ASSERT_TRUE(again.WaitFor("You are playing on node 1 already.", 10)) << again.screen().Dump();
+    EXPECT_TRUE(again.WaitFor("(Y/N)? ", 5));
+    again.Type("N");
+    again.Drain(1);
+    EXPECT_TRUE(again.ended());
+  }
+  playing.Type("Y");  // the music question: the call plays on
+  playing.WaitFor("no such text", 1);
+  EXPECT_EQ(server.log().find("call end"), std::string::npos) << server.log();
+  const std::size_t before = server.log().size();
+  LineCaller taking_over(server.Connect("telnet"), LineCaller::Protocol::kTelnet);
+  ASSERT_TRUE(taking_over.WaitFor("Your name: ", 10));
+  taking_over.Type("Twice Player\rsecret1\r");
+  ASSERT_TRUE(taking_over.WaitFor("(Y/N)? ", 10)) << taking_over.screen().Dump();
+  taking_over.Type("y");
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Twice Player\"", 15, before)) << server.log();
+  EXPECT_TRUE(taking_over.WaitFor(kMusicQuestion, 20)) << taking_over.screen().Dump();
+  EXPECT_TRUE(server.WaitForLog("call start node 1 \"Twice Player\"", 5, before));
 }
 
 }  // namespace

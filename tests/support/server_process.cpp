@@ -12,13 +12,22 @@
 #include <stdexcept>
 
 namespace support {
+namespace {
+
+constexpr char kLoopbackLimits[] =
+    "max_logins_per_address = 1000\nmax_calls_per_address = 999\n"
+    "registrations_per_hour = 10000\n";
+
+}  // namespace
 
 ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
+  // Every caller of a test comes from the loopback: the limits of one address are generous
+  // unless the test's own settings (after them) say otherwise.
   const std::string config = "telnet = 127.0.0.1:0\ngame_folder = " +
                              game_folder().string() + "\ndata_folder = " +
                              data_folder().string() + "\nnode_folder = " +
                              node_folder().string() + "\nbundled_data = " BRAWLTON_SOURCE_DIR
-                             "/data\n" + std::string(settings) + "\n";
+                             "/data\n" + kLoopbackLimits + std::string(settings) + "\n";
   folder_.WriteFile("server.cfg", config);
   Launch(std::move(binary));
 }

@@ -172,4 +172,35 @@ TEST(ServerLoginChecks, OneAtATimeABoundedQueueAndGoneCallersDropped) {
   EXPECT_GT(checks.WaitFor("192.0.2.3"), 0);
 }
 
+// An address makes its new accounts of the hour and no more until the hour has passed since
+// the first; another address is not held back by it.
+TEST(ServerLoginChecks, NewAccountsAnHourPerAddress) {
+  support::VirtualClock clock;
+  HeldRunner runner(1);
+  server::LoginChecks checks(clock, runner);
+  checks.SetRegistrationsPerHour(2);
+  Guesses made;
+  const auto registration = [](const std::string& address) {
+    server::CheckRequest request = Guess("Newcomer", address);
+    request.registering = true;
+    return request;
+  };
+  server::Account account;
+  for (int i = 0; i < 2; ++i) {
+    Submit(checks, made, registration("192.0.2.5"));
+    runner.Answer(account);
+    clock.Set(clock.Now() + 60);
+  }
+  Submit(checks, made, registration("192.0.2.5"));
+  EXPECT_EQ(made.answers.back()->kind, Kind::kBusy);
+  EXPECT_NE(made.answers.back()->reason.find("new accounts for this hour"), std::string::npos);
+  EXPECT_TRUE(runner.running.empty());
+  Submit(checks, made, registration("192.0.2.6"));
+  EXPECT_EQ(runner.running.size(), 1u);
+  runner.Answer(account);
+  clock.Set(clock.Now() + 3600 - 120);  // an hour after the first
+  Submit(checks, made, registration("192.0.2.5"));
+  EXPECT_EQ(runner.running.size(), 1u);
+}
+
 }  // namespace

@@ -37,6 +37,9 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
       "trusted_proxies = 127.0.0.1 ::1\n"
       "nodes = 4\n"
       "password_threads = 2\n"
+      "max_logins_per_address = 3\n"
+      "max_calls_per_address = 2\n"
+      "registrations_per_hour = 1\n"
       "sysop_name = Sam Q Sysop\n"
       "bbs_name = The Ring\n");
   ASSERT_TRUE(set.config.has_value()) << set.error;
@@ -47,6 +50,9 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
   EXPECT_EQ(set.config->trusted_proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_EQ(set.config->nodes, 4);
   EXPECT_EQ(set.config->password_threads, 2);
+  EXPECT_EQ(set.config->max_logins_per_address, 3);
+  EXPECT_EQ(set.config->max_calls_per_address, 2);
+  EXPECT_EQ(set.config->registrations_per_hour, 1);
   EXPECT_EQ(set.config->sysop_first, "Sam");
   EXPECT_EQ(set.config->sysop_last, "Q Sysop");
   EXPECT_EQ(set.config->bbs_name, "The Ring");
@@ -64,6 +70,7 @@ TEST(ServerConfig, DefaultsSettingsAndErrors) {
       {"ssh = [::1]2222", "line 1: bad setting of ssh"},
       {"colour = red", "line 1: bad setting of colour"},
       {"password_threads = -1", "line 1: bad setting of password_threads"},
+      {"max_calls_per_address = 0", "line 1: bad setting of max_calls_per_address"},
       {"bbs_name = A\x1B[2J", "line 1: bad setting of bbs_name"},
       {"\x01\x02 = 1", "line 1: bad setting of an unknown key"},
   };

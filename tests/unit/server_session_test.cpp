@@ -103,6 +103,13 @@ class FakeHost : public server::SessionHost {
   const std::filesystem::path& door_program() override { return door_program_; }
   void CallStarted(server::Session& session, pid_t pid) override { calls_[pid] = &session; }
   void CallEnded(server::Session& session) override { calls_.erase(session.door_pid()); }
+  bool RoomForCallFrom(const std::string&) override { return true; }
+  server::Session* CallOf(const std::string& name) override {
+    for (auto [pid, session] : calls_) {
+      if (session->player_name() == name) return session;
+    }
+    return nullptr;
+  }
   void SessionOver(server::Session& session) override {
     ++overs_;
     server::Session* over = &session;

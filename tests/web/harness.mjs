@@ -47,6 +47,9 @@ export class Server {
       `game_folder = ${server.gameFolder}`, `data_folder = ${server.dataFolder}`,
       `node_folder = ${server.nodeFolder}`,
       `door_program = ${env.BRAWLTON_BINARY}`, `bundled_data = ${kSourceDir}/data`,
+      // Every page comes from the loopback: generous limits of one address.
+      'max_logins_per_address = 1000', 'max_calls_per_address = 999',
+      'registrations_per_hour = 10000',
       settings, ''].join('\n'));
     server.log = '';
     server.process = spawn(env.BRAWLTON_SERVER, ['--config', config],
