@@ -83,7 +83,8 @@ SocketOptions Inherited() {
   return options;
 }
 
-enum class Line { kPty, kSocket, kSerial };
+// kSerialDevice: a serial device the door opens itself, named in BRAWLTON_LINE.
+enum class Line { kPty, kSocket, kSerial, kSerialDevice };
 
 // The caller's end of one call, whatever the line.
 class Caller {
@@ -129,7 +130,11 @@ class PtyCaller : public Caller {
 class LineBesideTerminal : public Caller {
  public:
   LineBesideTerminal(Line line, bool callers_terminal) : callers_terminal_(callers_terminal) {
-    if (line == Line::kSerial) {
+    if (line == Line::kSerialDevice) {
+      support::PtyPort port = support::OpenPtyPort();
+      device_ = port.device;
+      caller_ = std::make_unique<LineCaller>(port.master, LineCaller::Protocol::kRaw);
+    } else if (line == Line::kSerial) {
       support::PtyPort port = support::OpenPtyPort();
       door_end_ = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
       termios raw{};
@@ -148,13 +153,14 @@ class LineBesideTerminal : public Caller {
     if (door_end_ >= 0) close(door_end_);
   }
   void Start(const PlayFolder& folder, std::vector<std::string> env = {}) {
-    door_ = std::make_unique<PtyCall>(folder.path(),
-                                      PtyOptions{.args = {support::kConfigName},
-                                                 .local_terminal = !callers_terminal_,
-                                                 .env = std::move(env),
-                                                 .inherited_fd = door_end_,
-                                                 .inherited_number = kInheritedDescriptor});
-    close(door_end_);  // the door holds the line now
+    if (!device_.empty()) env.push_back("BRAWLTON_LINE=" + device_);
+    door_ = std::make_unique<PtyCall>(
+        folder.path(), PtyOptions{.args = {support::kConfigName},
+                                  .local_terminal = !callers_terminal_,
+                                  .env = std::move(env),
+                                  .inherited_fd = door_end_,
+                                  .inherited_number = door_end_ >= 0 ? kInheritedDescriptor : -1});
+    if (door_end_ >= 0) close(door_end_);  // the door holds the line now
     door_end_ = -1;
   }
   // Typed on the line and, as a caller on both or a sysop at the wrong terminal, on the door's
@@ -178,6 +184,7 @@ class LineBesideTerminal : public Caller {
  private:
   bool callers_terminal_;
   int door_end_ = -1;
+  std::string device_;  // the serial device the door opens itself
   std::unique_ptr<LineCaller> caller_;
   std::unique_ptr<PtyCall> door_;
 };
@@ -208,6 +215,7 @@ const RemoteCase kRemoteCases[] = {
      Line::kSocket, true},
     {"DOOR32.SYS 2 / socket (telnet)", "2", "Mystic BBS 1.12", Line::kSocket, false},
     {"DOOR32.SYS 1 / serial", "1", "Synchronet 3.22a", Line::kSerial, false},
+    {"DOOR.SYS COM1, BRAWLTON_LINE naming a modem's device", "", "", Line::kSerialDevice, false},
 };
 
 void PrintTo(const RemoteCase& shape, std::ostream* out) { *out << shape.what; }

@@ -89,17 +89,16 @@ TEST(StalledCaller, ACallerWhoTakesNothingForAMinuteIsALostCarrier) {
   ExpectLetGoAfterAMinute(call.get(), folder);
 }
 
-// The door run as another user on the caller's pseudo-terminal (root's, mode 0620): it cannot
-// open the terminal again without blocking, so its writes go through the BBS's blocking
-// description, and the minute's bound must hold there too.
-TEST(StalledCaller, TheBoundHoldsWhenTheLineCannotBeOpenedAgain) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as another user";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+// The door on a pseudo-terminal it cannot open again without blocking, started through
+// `launcher` (a program and its arguments before the door's path): its writes then go through
+// the BBS's blocking description, and the minute's bound must hold there too.
+void ExpectTheBoundWithoutAReopen(const std::vector<std::string>& launcher) {
   PlayFolder folder;
   support::DoorCallOptions options;
-  options.binary = "/usr/bin/setpriv";
-  options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", BRAWLTON_BINARY,
-                  std::string(support::kConfigName)};
+  options.binary = launcher.front();
+  options.args.assign(launcher.begin() + 1, launcher.end());
+  options.args.push_back(BRAWLTON_BINARY);
+  options.args.push_back(std::string(support::kConfigName));
   std::unique_ptr<DoorCall> call = AtTheInstructions(folder, support::LineKind::kPty, options);
   // Only the descriptors it was given reach the terminal: no description of its own.
   const std::string fds = "/proc/" + std::to_string(call->pid()) + "/fd";
@@ -112,6 +111,23 @@ TEST(StalledCaller, TheBoundHoldsWhenTheLineCannotBeOpenedAgain) {
   }
   EXPECT_EQ(to_terminal, 3) << "the door opened its terminal again";
   ExpectLetGoAfterAMinute(call.get(), folder);
+}
+
+// As another user on the caller's pseudo-terminal (root's, mode 0620).
+TEST(StalledCaller, TheBoundHoldsWhenTheLineCannotBeOpenedAgain) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  ExpectTheBoundWithoutAReopen(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+}
+
+// Without /proc: a mount namespace of its own with an empty /proc.
+TEST(StalledCaller, TheBoundHoldsWithoutProc) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
+  if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
+  ExpectTheBoundWithoutAReopen(
+      {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"",
+       "sh"});
 }
 
 // Many doors at once, each signalled at a different moment of its stalled writes, on both
