@@ -7,6 +7,9 @@
 //              [--keys=1000] [--flood-kib=1024] [--starts=20] [--repeats=3] [--nodes=500]
 //              [--park-seconds=60] [--server-calls=200] [--server-keys=100] [--web-players=100]
 //              [--benchmark_... flags]
+//   door_bench --only=scale-server [--scale-typing=200] [--scale-idle=2000]
+//              [--scale-seconds=60] [--scale-rounds=2] [--scale-burst=100]
+// (the server at scale beside its peers runs only when named: it takes a quarter of an hour)
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "door_figures.h"
 #include "league_figures.h"
 #include "scale_bench.h"
+#include "scale_server.h"
 #include "server_figures.h"
 #include "table.h"
 #include "web_figures.h"
@@ -59,6 +63,7 @@ struct Options {
   int server_calls = 200;
   int server_keys = 100;
   int web_players = 100;
+  bench::ScaleServerOptions scale_server;
   std::vector<char*> benchmark_args;
   bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
 };
@@ -95,6 +100,16 @@ Options Parse(int argc, char** argv) {
       options.server_keys = std::stoi(*server_keys);
     } else if (auto players = value("--web-players")) {
       options.web_players = std::stoi(*players);
+    } else if (auto typing = value("--scale-typing")) {
+      options.scale_server.typing = std::stoi(*typing);
+    } else if (auto idle_players = value("--scale-idle")) {
+      options.scale_server.idle = std::stoi(*idle_players);
+    } else if (auto window = value("--scale-seconds")) {
+      options.scale_server.seconds = std::stod(*window);
+    } else if (auto rounds = value("--scale-rounds")) {
+      options.scale_server.rounds = std::stoi(*rounds);
+    } else if (auto burst = value("--scale-burst")) {
+      options.scale_server.burst = std::stoi(*burst);
     } else {
       options.benchmark_args.push_back(argv[i]);
     }
@@ -138,6 +153,9 @@ int main(int argc, char** argv) {
     bench::LeagueHubImport(table, 1000, 1000);
     bench::LeagueMemberPacket(table, 10000);
   });
+  if (options.only.count("scale-server") != 0) {
+    part("scale-server", [&] { bench::ScaleServer(table, options.scale_server); });
+  }
   part("scale", [&] {
     bench::ScaleFigures(table, static_cast<int>(options.benchmark_args.size()),
                         options.benchmark_args.data());

@@ -9,6 +9,9 @@
 # Arguments go to door_bench, for example:
 #   bash scripts/bench.sh --only=idle,echo     # some figures only (idle,echo,flood,start,calls,nodes,scale,server,web,league)
 #   bash scripts/bench.sh --nodes=100 --park-seconds=30
+#   bash scripts/bench.sh --only=scale-server  # the server with hundreds of players beside
+#                                              # telnetd, socat, sshd and websocketd where
+#                                              # installed (about 20 minutes; run only when named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
