@@ -229,10 +229,17 @@ bool ScalePlayer::Advance() {
     return false;
   }
   while (step < script.size()) {
-    const std::size_t at = received_.find(script[step].first, seen);
-    if (at == std::string::npos) return false;
-    seen = at + script[step].first.size();
-    if (!script[step].second.empty()) Type(script[step].second);
+    const std::size_t at = received_.find(script[step].text, seen);
+    if (at == std::string::npos) {
+      if (script[step].optional && step + 1 < script.size() &&
+          received_.find(script[step + 1].text, seen) != std::string::npos) {
+        ++step;
+        continue;
+      }
+      return false;
+    }
+    seen = at + script[step].text.size();
+    if (!script[step].keys.empty()) Type(script[step].keys);
     ++step;
   }
   return true;

@@ -26,8 +26,14 @@ class ScalePlayer {
   virtual void Readable() = 0;
 
   // The login: each step's text awaited in turn, then its keys typed; done once the last
-  // step's text (the door's first bytes) has come.
-  std::vector<std::pair<std::string, std::string>> script;
+  // step's text (the door's first bytes) has come. An optional step (a question that only
+  // some logins ask) is passed over when the next step's text comes first.
+  struct Step {
+    std::string text;
+    std::string keys;
+    bool optional = false;
+  };
+  std::vector<Step> script;
   std::size_t step = 0;
   std::size_t seen = 0;  // where the next wait looks from
   bool Advance();        // true once the script is through

@@ -36,7 +36,7 @@ namespace {
 
 constexpr char kPassword[] = "bench-password";
 constexpr char kDoorsFirstBytes[] = "\x1b[6n";
-constexpr double kReadySeconds = 500;  // the most a crowd may take to be in its calls
+constexpr double kReadySeconds = 300;  // the most a crowd may take to be in its calls
 constexpr int kMostNodes = 999;        // the most the server's configuration takes
 
 // --- the processes of a path ------------------------------------------------------------
@@ -284,17 +284,24 @@ void MakeAccounts(const std::filesystem::path& database, int each) {
     threads.emplace_back([&, w] {
       server::AccountStore store(database);
       for (int n = 1 + w; n <= each; n += workers) {
-        store.Register("Scale U " + std::to_string(n), kPassword, server::Charset::kUtf8);
-        store.Register("Scale P " + std::to_string(n), kPassword, server::Charset::kCp437);
+        for (const auto& [kind, charset] :
+             {std::pair{"U ", server::Charset::kUtf8}, std::pair{"P ", server::Charset::kCp437}}) {
+          const std::string name = "Scale " + std::string(kind) + std::to_string(n);
+          for (int tries = 0; tries < 5 && !store.NameTaken(name); ++tries) {
+            store.Register(name, kPassword, charset);
+          }
+        }
       }
     });
   }
   for (auto& thread : threads) thread.join();
 }
 
-std::vector<std::pair<std::string, std::string>> LoginScript(const std::string& name) {
+// `pc`: the answer to the character-set question, when the login asks it.
+std::vector<ScalePlayer::Step> LoginScript(const std::string& name, bool pc) {
   return {{"Your name: ", name + "\r"},
           {"Password: ", std::string(kPassword) + "\r"},
+          {"(Y/N)? ", pc ? "Y\r" : "N\r", true},
           {kDoorsFirstBytes, ""}};
 }
 
@@ -312,7 +319,15 @@ void BringIn(ScaleDriver& driver, Players& players, const std::string& path) {
       if (player->Advance()) ++ready;
     }
     if (ready == players.size()) return;
-    if (Now() > end) throw std::runtime_error(path + ": players stuck at the login");
+    if (Now() > end) {
+      for (auto& player : players) {
+        if (player->Advance()) continue;
+        std::string last = player->received().substr(
+            player->received().size() - std::min<std::size_t>(120, player->received().size()));
+        for (char& c : last) c = c >= 0x20 && c < 0x7F ? c : '.';
+        throw std::runtime_error(path + ": players stuck at the login, one after \"" + last + "\"");
+      }
+    }
     driver.Poll(0.05);
   }
 }
@@ -491,13 +506,14 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
   auto telnet = [&](const char* kind) {
     return [=](int i) {
       auto player = TelnetPlayer(telnet_port, CallerAddress(i));
-      player->script = LoginScript(std::string("Scale ") + kind + " " + std::to_string(i + 1));
+      player->script =
+          LoginScript(std::string("Scale ") + kind + " " + std::to_string(i + 1), kind[0] == 'P');
       return player;
     };
   };
   auto web = [&](int i) {
     auto player = WebPlayer(web_port, CallerAddress(i), "/ws", "http://127.0.0.1");
-    player->script = LoginScript("Scale P " + std::to_string(i + 1));
+    player->script = LoginScript("Scale P " + std::to_string(i + 1), true);
     return player;
   };
   auto ssh = [&](int i) {
@@ -505,7 +521,7 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
         {"/usr/bin/sshpass", "-p", kPassword, "ssh", "-tt", "-o", "StrictHostKeyChecking=no", "-o",
          "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR", "-b", CallerAddress(i), "-p",
          std::to_string(ssh_port), "-l", "Scale U " + std::to_string(i + 1), "127.0.0.1"});
-    player->script = {{kDoorsFirstBytes, ""}};
+    player->script = {{"(Y/N)? ", "N\r", true}, {kDoorsFirstBytes, ""}};
     return player;
   };
   auto peer_player = [](std::unique_ptr<ScalePlayer> player) {
@@ -604,7 +620,7 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
       const std::string name =
           std::string("Scale ") + (i % 2 == 0 ? "P " : "U ") + std::to_string(i / 2 + 1);
       if (in_call) {
-        player->script = LoginScript(name);
+        player->script = LoginScript(name, i % 2 == 0);
       } else {
         player->script = {{"Your name: ", ""}};
       }
