@@ -84,7 +84,8 @@ void MakeTable(const LeagueFile& file, LeagueState& state, Run& run) {
   std::sort(tags.begin(), tags.end());
   for (const std::string& tag : tags) {
     auto held = state.boards.find(tag);
-    if (held == state.boards.end() || !Counts(held->second.received, run.now(), file.drop_days)) {
+    if (held == state.boards.end() ||
+        (tag != file.tag && !Counts(held->second.received, run.now(), file.drop_days))) {
       continue;
     }
     std::optional<ScorePacket> packet = OwnPacket(BoardFile("boards", tag));
@@ -174,7 +175,9 @@ void HubImport(const LeagueFile& file, LeagueState& state, const std::vector<Wre
     state.sent_sequence = fresh.sequence;
     state.sent_time = run.now();
   }
-  state.boards[file.tag] = {state.sent_sequence, run.now()};
+  // The hub's own board was last heard from when its scores last changed, so that a table
+  // with the same standings stays the same table; it never drops out of its own league.
+  state.boards[file.tag] = {state.sent_sequence, state.sent_time};
   std::vector<std::string> taken;
   for (const std::string& name : InboundNames(file.inbound, kPacketExtension)) {
     const std::string path = file.inbound + "/" + name;

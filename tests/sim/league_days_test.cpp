@@ -86,6 +86,10 @@ TEST(LeagueDays, ASilentMemberDropsOutAfterTheSetDaysAndComesBack) {
   clock.Advance(kDay / 2);
   EXPECT_NE(Sysop(brd2, {"league", "export"}, clock).said.find("nothing sent"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(hub.PathOf("in")));
+  // Nor does the hub: an import that takes nothing new makes no new table.
+  const std::string held = table();
+  EXPECT_NE(Sysop(hub, {"league", "import"}, clock).said.find("nothing sent"), std::string::npos);
+  EXPECT_EQ(table(), held);
 
   // Thirty days after its packet BRD2 still counts; a second later it does not.
   clock.Set(clock.now() - kDay / 2 + 30 * kDay);
