@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "door/vantry/kit.h"
+#include "support/sanitized.h"
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
@@ -30,11 +31,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using support::kSanitized;
 
 using support::DoorCall;
 using support::PlayFolder;

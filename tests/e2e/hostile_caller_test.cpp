@@ -14,18 +14,13 @@
 
 #include "door/vantry/kit.h"
 #include "game/brt1/roster.h"
+#include "support/sanitized.h"
 #include "support/play_folder.h"
 #include "support/program_call.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using support::kSanitized;
 // The door under AddressSanitizer takes several times as long a byte: it gets a smaller flood.
 constexpr std::size_t kLargeFlood = (kSanitized ? 2 : 10) * 1024 * 1024;
 

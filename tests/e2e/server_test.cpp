@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "server/accounts.h"
+#include "support/sanitized.h"
 #include "support/line_caller.h"
 #include "support/play_folder.h"
 #include "support/proc_stats.h"
@@ -699,6 +700,9 @@ TEST(Server, ConnectionsResetInTheAcceptQueueEachEndTheirSession) {
 // Out of descriptors, the listener rests instead of spinning on accept(), says so once, and
 // takes callers again once descriptors are free.
 TEST(Server, OutOfDescriptorsTheListenerRestsAndTakesCallersAgain) {
+  // Out of descriptors, UndefinedBehaviorSanitizer cannot open the pipe through which it reads
+  // an object's type, and takes every type check it makes then for an invalid vptr.
+  if (support::kSanitized) GTEST_SKIP() << "a sanitized server needs descriptors of its own";
   support::PlayFolder wrapper;
   wrapper.WriteFile("server.sh", "#!/bin/sh\nulimit -n 64\nexec "s + BRAWLTON_SERVER + " \"$@\"\n");
   std::filesystem::permissions(wrapper.PathOf("server.sh"), std::filesystem::perms::owner_all);

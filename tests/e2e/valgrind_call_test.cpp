@@ -11,18 +11,13 @@
 
 #include "door/vantry/kit.h"
 #include "game/brt1/roster.h"
+#include "support/sanitized.h"
 #include "support/play_folder.h"
 #include "support/program_call.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using support::kSanitized;
 
 using support::PlayFolder;
 using support::PtyCall;
