@@ -228,6 +228,13 @@ bool ScalePlayer::Advance() {
     }
     return false;
   }
+  if (!retry_on.empty() && step < script.size()) {
+    const std::size_t again = received_.find(retry_on, seen);
+    if (again != std::string::npos) {
+      seen = again + retry_on.size();
+      step = 0;
+    }
+  }
   while (step < script.size()) {
     const std::size_t at = received_.find(script[step].text, seen);
     if (at == std::string::npos) {

@@ -34,6 +34,8 @@ class ScalePlayer {
     bool optional = false;
   };
   std::vector<Step> script;
+  // A text that sends the script back to its start (a login told to try again).
+  std::string retry_on;
   std::size_t step = 0;
   std::size_t seen = 0;  // where the next wait looks from
   bool Advance();        // true once the script is through

@@ -36,6 +36,9 @@ namespace {
 
 constexpr char kPassword[] = "bench-password";
 constexpr char kDoorsFirstBytes[] = "\x1b[6n";
+// A busy server's answer to a login (its queue of password checks is full): the player
+// types the name again, as a caller would.
+constexpr char kTryAgain[] = "try again in a moment";
 constexpr double kReadySeconds = 300;  // the most a crowd may take to be in its calls
 constexpr int kMostNodes = 999;        // the most the server's configuration takes
 
@@ -494,206 +497,217 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
   support::ServerProcess server(
       "ssh = 127.0.0.1:0\nweb = 127.0.0.1:0\nnodes = " + std::to_string(kMostNodes) +
       "\nlogin_seconds = 600\nmax_logins = 10000\ndoor_program = " FLOOR_BINARY "\n");
-  const int telnet_port = server.Port("telnet");
-  const int ssh_port = server.Port("ssh");
-  const int web_port = server.Port("web");
-  if (telnet_port == 0 || ssh_port == 0 || web_port == 0) {
-    throw std::runtime_error("the server has no listeners: " + server.log());
-  }
-  std::cerr << "door_bench: scale-server: making " << 2 * accounts << " accounts" << std::endl;
-  MakeAccounts(server.data_folder() / "accounts.db", accounts);
-  const std::vector<pid_t> ours{server.pid()};
-  auto telnet = [&](const char* kind) {
-    return [=](int i) {
-      auto player = TelnetPlayer(telnet_port, CallerAddress(i));
-      player->script =
-          LoginScript(std::string("Scale ") + kind + " " + std::to_string(i + 1), kind[0] == 'P');
+  try {
+    const int telnet_port = server.Port("telnet");
+    const int ssh_port = server.Port("ssh");
+    const int web_port = server.Port("web");
+    if (telnet_port == 0 || ssh_port == 0 || web_port == 0) {
+      throw std::runtime_error("the server has no listeners: " + server.log());
+    }
+    std::cerr << "door_bench: scale-server: making " << 2 * accounts << " accounts" << std::endl;
+    MakeAccounts(server.data_folder() / "accounts.db", accounts);
+    const std::vector<pid_t> ours{server.pid()};
+    auto telnet = [&](const char* kind) {
+      return [=](int i) {
+        auto player = TelnetPlayer(telnet_port, CallerAddress(i));
+        player->script =
+            LoginScript(std::string("Scale ") + kind + " " + std::to_string(i + 1), kind[0] == 'P');
+        player->retry_on = kTryAgain;
+        return player;
+      };
+    };
+    auto web = [&](int i) {
+      auto player = WebPlayer(web_port, CallerAddress(i), "/ws", "http://127.0.0.1");
+      player->script = LoginScript("Scale P " + std::to_string(i + 1), true);
+      player->retry_on = kTryAgain;
       return player;
     };
-  };
-  auto web = [&](int i) {
-    auto player = WebPlayer(web_port, CallerAddress(i), "/ws", "http://127.0.0.1");
-    player->script = LoginScript("Scale P " + std::to_string(i + 1), true);
-    return player;
-  };
-  auto ssh = [&](int i) {
-    auto player = PtyPlayer(
-        {"/usr/bin/sshpass", "-p", kPassword, "ssh", "-tt", "-o", "StrictHostKeyChecking=no", "-o",
-         "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR", "-b", CallerAddress(i), "-p",
-         std::to_string(ssh_port), "-l", "Scale U " + std::to_string(i + 1), "127.0.0.1"});
-    player->script = {{"(Y/N)? ", "N\r", true}, {kDoorsFirstBytes, ""}};
-    return player;
-  };
-  auto peer_player = [](std::unique_ptr<ScalePlayer> player) {
-    player->probe = true;
-    return player;
-  };
-
-  // Typing, one way in after another, its paths in turns.
-  if (options.typing > 0) {
-    std::unique_ptr<Peer> telnetd = have_telnetd ? Telnetd() : nullptr;
-    std::unique_ptr<Peer> socat = have_socat ? SocatPty() : nullptr;
-    std::unique_ptr<Peer> websocketd = have_websocketd ? Websocketd() : nullptr;
-    std::unique_ptr<SshdPeer> sshd = have_sshd ? std::make_unique<SshdPeer>() : nullptr;
-    struct Way {
-      std::string name;
-      std::vector<Path> paths;
+    auto ssh = [&](int i) {
+      auto player = PtyPlayer(
+          {"/usr/bin/sshpass", "-p", kPassword, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
+           "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR", "-b", CallerAddress(i),
+           "-p", std::to_string(ssh_port), "-l", "Scale U " + std::to_string(i + 1), "127.0.0.1"});
+      player->script = {{"(Y/N)? ", "N\r", true}, {kDoorsFirstBytes, ""}};
+      return player;
     };
-    std::vector<Way> ways;
-    ways.push_back({"telnet PC (socket handed over)", {{"server", ours, telnet("P")}}});
-    ways.push_back({"telnet UTF-8 (door's terminal)", {{"server", ours, telnet("U")}}});
-    ways.push_back({"SSH", {{"server", ours, ssh}}});
-    ways.push_back({"web", {{"server", ours, web}}});
-    if (telnetd) {
-      for (int w : {0, 1}) {
-        ways[w].paths.push_back({"telnetd", {telnetd->pid()}, [&](int i) {
-                                   return peer_player(
-                                       TelnetPlayer(telnetd->port(), CallerAddress(i)));
+    auto peer_player = [](std::unique_ptr<ScalePlayer> player) {
+      player->probe = true;
+      return player;
+    };
+
+    // Typing, one way in after another, its paths in turns.
+    if (options.typing > 0) {
+      std::unique_ptr<Peer> telnetd = have_telnetd ? Telnetd() : nullptr;
+      std::unique_ptr<Peer> socat = have_socat ? SocatPty() : nullptr;
+      std::unique_ptr<Peer> websocketd = have_websocketd ? Websocketd() : nullptr;
+      std::unique_ptr<SshdPeer> sshd = have_sshd ? std::make_unique<SshdPeer>() : nullptr;
+      struct Way {
+        std::string name;
+        std::vector<Path> paths;
+      };
+      std::vector<Way> ways;
+      ways.push_back({"telnet PC (socket handed over)", {{"server", ours, telnet("P")}}});
+      ways.push_back({"telnet UTF-8 (door's terminal)", {{"server", ours, telnet("U")}}});
+      ways.push_back({"SSH", {{"server", ours, ssh}}});
+      ways.push_back({"web", {{"server", ours, web}}});
+      if (telnetd) {
+        for (int w : {0, 1}) {
+          ways[w].paths.push_back({"telnetd", {telnetd->pid()}, [&](int i) {
+                                     return peer_player(
+                                         TelnetPlayer(telnetd->port(), CallerAddress(i)));
+                                   }});
+        }
+      }
+      if (socat) {
+        ways[1].paths.push_back({"socat pty", {socat->pid()}, [&](int i) {
+                                   return peer_player(RawPlayer(socat->port(), CallerAddress(i)));
                                  }});
       }
+      if (sshd) {
+        ways[2].paths.push_back({"sshd", {sshd->peer->pid()}, [&](int i) {
+                                   return peer_player(PtyPlayer(sshd->Client(i)));
+                                 }});
+      }
+      if (websocketd) {
+        ways[3].paths.push_back({"websocketd+socat", {websocketd->pid()}, [&](int i) {
+                                   return peer_player(WebPlayer(websocketd->port(),
+                                                                CallerAddress(i), "/",
+                                                                "http://127.0.0.1"));
+                                 }});
+      }
+      for (Way& way : ways) {
+        AddTypingRows(table, way.name,
+                      TypingWay(way.paths, options.typing, options.seconds, options.rounds),
+                      options.typing);
+        usleep(500 * 1000);  // the calls just ended wind down
+      }
     }
-    if (socat) {
-      ways[1].paths.push_back({"socat pty", {socat->pid()}, [&](int i) {
-                                 return peer_player(RawPlayer(socat->port(), CallerAddress(i)));
-                               }});
-    }
-    if (sshd) {
-      ways[2].paths.push_back({"sshd", {sshd->peer->pid()}, [&](int i) {
-                                 return peer_player(PtyPlayer(sshd->Client(i)));
-                               }});
-    }
-    if (websocketd) {
-      ways[3].paths.push_back({"websocketd+socat", {websocketd->pid()}, [&](int i) {
-                                 return peer_player(WebPlayer(websocketd->port(), CallerAddress(i),
-                                                              "/", "http://127.0.0.1"));
-                               }});
-    }
-    for (Way& way : ways) {
-      AddTypingRows(table, way.name,
-                    TypingWay(way.paths, options.typing, options.seconds, options.rounds),
-                    options.typing);
-      usleep(500 * 1000);  // the calls just ended wind down
-    }
-  }
 
-  // Idle: half web, half telnet (through the door's terminal), on the server, then the peers.
-  if (options.idle > 0) {
-    const int half = options.idle / 2;
-    struct Idle {
-      double cpu_share = 0;  // of a core over the window
-      double per_player_minute = 0;
-      double pss_per_player = 0;
-    };
-    // `make(i, in_call)`: the i-th player, in a call or left at the login screen.
-    auto idle_window = [&](const std::string& name, const std::vector<pid_t>& roots, int calls,
-                           const std::function<std::unique_ptr<ScalePlayer>(int, bool)>& make) {
-      std::cerr << "door_bench: scale-server: " << 2 * half << " idle players on " << name
-                << std::endl;
-      const double pss_before = PssKib(PathProcesses(roots));
-      ScaleDriver driver;
-      Players players;
-      for (int i = 0; i < 2 * half; ++i) {
-        players.push_back(make(i, i < calls));
-        driver.Add(*players.back());
+    // Idle: half web, half telnet (through the door's terminal), on the server, then the peers.
+    if (options.idle > 0) {
+      const int half = options.idle / 2;
+      struct Idle {
+        double cpu_share = 0;  // of a core over the window
+        double per_player_minute = 0;
+        double pss_per_player = 0;
+      };
+      // `make(i, in_call)`: the i-th player, in a call or left at the login screen.
+      auto idle_window = [&](const std::string& name, const std::vector<pid_t>& roots, int calls,
+                             const std::function<std::unique_ptr<ScalePlayer>(int, bool)>& make) {
+        std::cerr << "door_bench: scale-server: " << 2 * half << " idle players on " << name
+                  << std::endl;
+        const double pss_before = PssKib(PathProcesses(roots));
+        ScaleDriver driver;
+        Players players;
+        for (int i = 0; i < 2 * half; ++i) {
+          players.push_back(make(i, i < calls));
+          driver.Add(*players.back());
+        }
+        BringIn(driver, players, name);
+        driver.Poll(1);
+        const std::vector<pid_t> pids = PathProcesses(roots);
+        const double pss_after = PssKib(pids);
+        const double before = CpuSeconds(pids);
+        const double start = Now();
+        while (Now() < start + options.seconds) driver.Poll(0.5);  // pings answered meanwhile
+        const double used = CpuSeconds(pids) - before;
+        const double window = Now() - start;
+        Idle idle;
+        idle.cpu_share = used / window;
+        idle.per_player_minute = used / window * 60 / (2 * half);
+        idle.pss_per_player = (pss_after - pss_before) / (2 * half);
+        return idle;
+      };
+      // Even numbers web, odd ones telnet; each kind's n-th caller in a call logs in as its n-th
+      // account.
+      auto server_player = [&](int i, bool in_call) {
+        std::unique_ptr<ScalePlayer> player =
+            i % 2 == 0 ? WebPlayer(web_port, CallerAddress(i), "/ws", "http://127.0.0.1")
+                       : TelnetPlayer(telnet_port, CallerAddress(i));
+        const std::string name =
+            std::string("Scale ") + (i % 2 == 0 ? "P " : "U ") + std::to_string(i / 2 + 1);
+        if (in_call) {
+          player->script = LoginScript(name, i % 2 == 0);
+          player->retry_on = kTryAgain;
+        } else {
+          player->script = {{"Your name: ", ""}};
+        }
+        return player;
+      };
+      const Idle server_idle = idle_window("server", ours, in_calls, server_player);
+      std::vector<std::pair<std::string, double>> peer_cpu;
+      std::vector<std::pair<std::string, double>> peer_memory;
+      if (have_websocketd && have_telnetd) {
+        std::unique_ptr<Peer> websocketd = Websocketd();
+        std::unique_ptr<Peer> telnetd = Telnetd();
+        const Idle peers = idle_window(
+            "websocketd+socat and telnetd", {websocketd->pid(), telnetd->pid()}, 2 * half,
+            [&](int i, bool) {
+              return peer_player(i % 2 == 0 ? WebPlayer(websocketd->port(), CallerAddress(i), "/",
+                                                        "http://127.0.0.1")
+                                            : TelnetPlayer(telnetd->port(), CallerAddress(i)));
+            });
+        peer_cpu.emplace_back("websocketd+socat and telnetd", peers.per_player_minute);
+        peer_memory.emplace_back("websocketd+socat and telnetd", peers.pss_per_player);
       }
-      BringIn(driver, players, name);
-      driver.Poll(1);
-      const std::vector<pid_t> pids = PathProcesses(roots);
-      const double pss_after = PssKib(pids);
-      const double before = CpuSeconds(pids);
-      const double start = Now();
-      while (Now() < start + options.seconds) driver.Poll(0.5);  // pings answered meanwhile
-      const double used = CpuSeconds(pids) - before;
-      const double window = Now() - start;
-      Idle idle;
-      idle.cpu_share = used / window;
-      idle.per_player_minute = used / window * 60 / (2 * half);
-      idle.pss_per_player = (pss_after - pss_before) / (2 * half);
-      return idle;
-    };
-    // Even numbers web, odd ones telnet; each kind's n-th caller in a call logs in as its n-th
-    // account.
-    auto server_player = [&](int i, bool in_call) {
-      std::unique_ptr<ScalePlayer> player =
-          i % 2 == 0 ? WebPlayer(web_port, CallerAddress(i), "/ws", "http://127.0.0.1")
-                     : TelnetPlayer(telnet_port, CallerAddress(i));
-      const std::string name =
-          std::string("Scale ") + (i % 2 == 0 ? "P " : "U ") + std::to_string(i / 2 + 1);
-      if (in_call) {
-        player->script = LoginScript(name, i % 2 == 0);
-      } else {
-        player->script = {{"Your name: ", ""}};
-      }
-      return player;
-    };
-    const Idle server_idle = idle_window("server", ours, in_calls, server_player);
-    std::vector<std::pair<std::string, double>> peer_cpu;
-    std::vector<std::pair<std::string, double>> peer_memory;
-    if (have_websocketd && have_telnetd) {
-      std::unique_ptr<Peer> websocketd = Websocketd();
-      std::unique_ptr<Peer> telnetd = Telnetd();
-      const Idle peers = idle_window(
-          "websocketd+socat and telnetd", {websocketd->pid(), telnetd->pid()}, 2 * half,
-          [&](int i, bool) {
-            return peer_player(i % 2 == 0 ? WebPlayer(websocketd->port(), CallerAddress(i), "/",
-                                                      "http://127.0.0.1")
-                                          : TelnetPlayer(telnetd->port(), CallerAddress(i)));
-          });
-      peer_cpu.emplace_back("websocketd+socat and telnetd", peers.per_player_minute);
-      peer_memory.emplace_back("websocketd+socat and telnetd", peers.pss_per_player);
+      const std::string who = "scale, " + std::to_string(2 * half) +
+                              " idle (half web, half telnet; at the server " +
+                              std::to_string(in_calls) + " in calls, the rest at the login): ";
+      table.Add({who + "server CPU over " + Fixed(options.seconds, 0) + " s, pings included",
+                 Fixed(server_idle.cpu_share * 100, 3) + " % of a core", "< 0.5 %",
+                 server_idle.cpu_share < 0.005});
+      double ratio = NAN;
+      table.Add({who + "CPU per player per minute",
+                 Compared(
+                     server_idle.per_player_minute, peer_cpu, true,
+                     [](double s) { return Fixed(s * 1e6, 1) + " us"; }, &ratio),
+                 "", std::nullopt});
+      table.Add({who + "memory per player (Pss, the doors left out)",
+                 Compared(
+                     server_idle.pss_per_player, peer_memory, true,
+                     [](double kib) { return Fixed(kib, 1) + " KiB"; }, &ratio),
+                 "", std::nullopt});
     }
-    const std::string who = "scale, " + std::to_string(2 * half) +
-                            " idle (half web, half telnet; at the server " +
-                            std::to_string(in_calls) + " in calls, the rest at the login): ";
-    table.Add({who + "server CPU over " + Fixed(options.seconds, 0) + " s, pings included",
-               Fixed(server_idle.cpu_share * 100, 3) + " % of a core", "< 0.5 %",
-               server_idle.cpu_share < 0.005});
-    double ratio = NAN;
-    table.Add({who + "CPU per player per minute",
-               Compared(
-                   server_idle.per_player_minute, peer_cpu, true,
-                   [](double s) { return Fixed(s * 1e6, 1) + " us"; }, &ratio),
-               "", std::nullopt});
-    table.Add({who + "memory per player (Pss, the doors left out)",
-               Compared(
-                   server_idle.pss_per_player, peer_memory, true,
-                   [](double kib) { return Fixed(kib, 1) + " KiB"; }, &ratio),
-               "", std::nullopt});
-  }
 
-  // A burst of logins at once: telnet players (PC characters) to the server's login screen,
-  // and, beside it, key logins to sshd.
-  if (options.burst > 0) {
-    auto burst = [&](const std::string& name,
-                     const std::function<std::unique_ptr<ScalePlayer>(int)>& make) {
-      std::cerr << "door_bench: scale-server: a burst of " << options.burst << " logins on " << name
-                << std::endl;
-      ScaleDriver driver;
-      Players players;
-      const double start = Now();
-      for (int i = 0; i < options.burst; ++i) {
-        players.push_back(make(i));
-        driver.Add(*players.back());
+    // A burst of logins at once: telnet players (PC characters) to the server's login screen,
+    // and, beside it, key logins to sshd.
+    if (options.burst > 0) {
+      auto burst = [&](const std::string& name,
+                       const std::function<std::unique_ptr<ScalePlayer>(int)>& make) {
+        std::cerr << "door_bench: scale-server: a burst of " << options.burst << " logins on "
+                  << name << std::endl;
+        ScaleDriver driver;
+        Players players;
+        const double start = Now();
+        for (int i = 0; i < options.burst; ++i) {
+          players.push_back(make(i));
+          driver.Add(*players.back());
+        }
+        BringIn(driver, players, name);
+        return options.burst / (Now() - start);
+      };
+      const double ours_rate = burst("server", telnet("P"));
+      std::vector<std::pair<std::string, double>> peers;
+      if (have_sshd) {
+        SshdPeer sshd;
+        peers.emplace_back("sshd (key logins)", burst("sshd", [&](int i) {
+                             return peer_player(PtyPlayer(sshd.Client(i)));
+                           }));
       }
-      BringIn(driver, players, name);
-      return options.burst / (Now() - start);
-    };
-    const double ours_rate = burst("server", telnet("P"));
-    std::vector<std::pair<std::string, double>> peers;
-    if (have_sshd) {
-      SshdPeer sshd;
-      peers.emplace_back("sshd (key logins)", burst("sshd", [&](int i) {
-                           return peer_player(PtyPlayer(sshd.Client(i)));
-                         }));
+      double ratio = NAN;
+      table.Add({"scale: logins a second in a burst of " + std::to_string(options.burst) +
+                     " (telnet, Argon2id)",
+                 Compared(
+                     ours_rate, peers, false, [](double r) { return Fixed(r, 1); }, &ratio),
+                 ">= 30", ours_rate >= 30});
     }
-    double ratio = NAN;
-    table.Add({"scale: logins a second in a burst of " + std::to_string(options.burst) +
-                   " (telnet, Argon2id)",
-               Compared(
-                   ours_rate, peers, false, [](double r) { return Fixed(r, 1); }, &ratio),
-               ">= 30", ours_rate >= 30});
+    table.Add({"scale: paths found", found, "", std::nullopt});
+  } catch (const std::exception& error) {
+    // The server's last log lines say what it was doing.
+    const std::string& log = server.log();
+    throw std::runtime_error(std::string(error.what()) + "; the server's log ends: " +
+                             log.substr(log.size() - std::min<std::size_t>(600, log.size())));
   }
-  table.Add({"scale: paths found", found, "", std::nullopt});
 }
 
 }  // namespace bench
