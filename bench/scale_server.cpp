@@ -40,7 +40,11 @@ constexpr char kDoorsFirstBytes[] = "\x1b[6n";
 // types the name again, as a caller would.
 constexpr char kTryAgain[] = "try again in a moment";
 constexpr double kReadySeconds = 300;  // the most a crowd may take to be in its calls
-constexpr int kMostNodes = 999;        // the most the server's configuration takes
+constexpr int kMostNodes = 999;
+// Callers at the login at once: a crowd comes in a few dozen at a time; a burst as many as
+// the server's queue of password checks takes.
+constexpr std::size_t kLoginsAtOnce = 32;
+constexpr std::size_t kBurstAtOnce = 60;  // the most the server's configuration takes
 
 // --- the processes of a path ------------------------------------------------------------
 
@@ -312,8 +316,13 @@ std::vector<ScalePlayer::Step> LoginScript(const std::string& name, bool pc) {
 
 using Players = std::vector<std::unique_ptr<ScalePlayer>>;
 
-// Every player through its script, or an exception naming the first one stuck.
-void BringIn(ScaleDriver& driver, Players& players, const std::string& path) {
+using MakePlayer = std::function<std::unique_ptr<ScalePlayer>(int)>;
+
+// `count` players made and brought through their scripts, at most `at_once` at the login at
+// a time (the server's queue of password checks turns more away), or an exception naming
+// the first one stuck.
+void BringIn(ScaleDriver& driver, Players& players, int count, const MakePlayer& make,
+             std::size_t at_once, const std::string& path) {
   const double end = Now() + kReadySeconds;
   for (;;) {
     std::size_t ready = 0;
@@ -321,7 +330,11 @@ void BringIn(ScaleDriver& driver, Players& players, const std::string& path) {
       if (player->ended()) throw std::runtime_error(path + ": a player's line ended at the login");
       if (player->Advance()) ++ready;
     }
-    if (ready == players.size()) return;
+    while (players.size() < static_cast<std::size_t>(count) && players.size() - ready < at_once) {
+      players.push_back(make(static_cast<int>(players.size())));
+      driver.Add(*players.back());
+    }
+    if (ready == players.size() && players.size() == static_cast<std::size_t>(count)) return;
     if (Now() > end) {
       for (auto& player : players) {
         if (player->Advance()) continue;
@@ -428,11 +441,7 @@ std::vector<PathFigures> TypingWay(std::vector<Path>& paths, int count, double s
   for (std::size_t p = 0; p < paths.size(); ++p) {
     std::cerr << "door_bench: scale-server: " << count << " players on " << paths[p].name
               << std::endl;
-    for (int i = 0; i < count; ++i) {
-      crowds[p].push_back(paths[p].player(i));
-      driver.Add(*crowds[p].back());
-    }
-    BringIn(driver, crowds[p], paths[p].name);
+    BringIn(driver, crowds[p], count, paths[p].player, kLoginsAtOnce, paths[p].name);
   }
   std::vector<Typed> typed(paths.size());
   for (int round = 0; round < rounds; ++round) {
@@ -599,11 +608,9 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
         const double pss_before = PssKib(PathProcesses(roots));
         ScaleDriver driver;
         Players players;
-        for (int i = 0; i < 2 * half; ++i) {
-          players.push_back(make(i, i < calls));
-          driver.Add(*players.back());
-        }
-        BringIn(driver, players, name);
+        BringIn(
+            driver, players, 2 * half, [&](int i) { return make(i, i < calls); }, kLoginsAtOnce,
+            name);
         driver.Poll(1);
         const std::vector<pid_t> pids = PathProcesses(roots);
         const double pss_after = PssKib(pids);
@@ -679,11 +686,7 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
         ScaleDriver driver;
         Players players;
         const double start = Now();
-        for (int i = 0; i < options.burst; ++i) {
-          players.push_back(make(i));
-          driver.Add(*players.back());
-        }
-        BringIn(driver, players, name);
+        BringIn(driver, players, options.burst, make, kBurstAtOnce, name);
         return options.burst / (Now() - start);
       };
       const double ours_rate = burst("server", telnet("P"));
