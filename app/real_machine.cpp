@@ -20,7 +20,8 @@ namespace {
 constexpr std::int16_t kLineLocation = 1110;
 
 void RequireOpen(int fd) {
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) throw door::RuntimeFault{door::kBadFileNumber, kLineLocation};
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0)
+    throw door::RuntimeFault{door::kBadFileNumber, kLineLocation};
 }
 
 // A caller's line is a terminal (a pseudo-terminal or a serial line), a socket or a pipe.

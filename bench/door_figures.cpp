@@ -22,9 +22,9 @@
 
 #include "call_scripts.h"
 #include "game/brt1/roster.h"
-#include "support/proc_stats.h"
 #include "pty_node.h"
 #include "support/play_folder.h"
+#include "support/proc_stats.h"
 
 namespace bench {
 namespace {
@@ -296,9 +296,8 @@ Echo MeasureEcho(Subject subject, int keys) {
 double LooksPerKey(Subject subject, int keys) {
   PlayFolder folder;
   const std::string trace = (folder.path() / "polls.trace").string();
-  std::unique_ptr<PtyNode> node =
-      AtAnswerPrompt(subject, folder, {"/usr/bin/strace", "-f", "-e", "trace=poll,ppoll,read",
-                                       "-o", trace});
+  std::unique_ptr<PtyNode> node = AtAnswerPrompt(
+      subject, folder, {"/usr/bin/strace", "-f", "-e", "trace=poll,ppoll,read", "-o", trace});
   for (int i = 0; i < keys; ++i) {
     const char key = i == 0 ? 'Q' : kLetters[static_cast<std::size_t>(i) % (sizeof kLetters - 1)];
     node->Type(std::string(1, key));
@@ -339,10 +338,9 @@ void KeyToEcho(Table& table, int keys) {
              FloorText(Ms(floor_p99, 3), p99, floor_p99)});
   table.Add({"key-to-echo latency, slowest", Ms(slowest, 3), "", std::nullopt,
              FloorText(Ms(floor_slowest, 3), slowest, floor_slowest)});
-  table.Add({"door CPU per echoed key", Fixed(door.cpu_per_key * 1e6, 1) + " us", "",
-             std::nullopt,
-             FloorText(Fixed(floor.cpu_per_key * 1e6, 1) + " us", door.cpu_per_key,
-                       floor.cpu_per_key)});
+  table.Add(
+      {"door CPU per echoed key", Fixed(door.cpu_per_key * 1e6, 1) + " us", "", std::nullopt,
+       FloorText(Fixed(floor.cpu_per_key * 1e6, 1) + " us", door.cpu_per_key, floor.cpu_per_key)});
   const int traced = std::min(keys, 200);
   const double looks = LooksPerKey(Subject::kDoor, traced);
   const double floor_looks = LooksPerKey(Subject::kFloor, traced);
@@ -363,9 +361,8 @@ void Flood(Table& table, int kib) {
     const ProcCpu before = MustRead(*node);
     for (int i = 0; i < kib; ++i) node->Type(chunk);
     node->Type("\r");
-    const bool done = subject == Subject::kDoor
-                          ? node->WaitFor("lift weights?", 60)
-                          : node->WaitFor("\r", 60);
+    const bool done =
+        subject == Subject::kDoor ? node->WaitFor("lift weights?", 60) : node->WaitFor("\r", 60);
     if (!done) throw std::runtime_error("the flood was never taken");
     return MustRead(*node).exact_seconds - before.exact_seconds;
   };
@@ -377,7 +374,8 @@ void Flood(Table& table, int kib) {
 }
 
 void StartToQuery(Table& table, int runs) {
-  auto measure = [&](Subject subject, std::vector<double>& to_query, std::vector<double>& to_first) {
+  auto measure = [&](Subject subject, std::vector<double>& to_query,
+                     std::vector<double>& to_first) {
     PlayFolder folder;
     for (int i = 0; i < runs; ++i) {
       std::unique_ptr<PtyNode> node = Start(subject, folder);
@@ -401,8 +399,8 @@ void StartToQuery(Table& table, int runs) {
              FloorText(Ms(floor_median, 3), median, floor_median)});
   const double first = Percentile(to_first, 0.5);
   const double floor_first_median = Percentile(floor_first, 0.5);
-  table.Add({"start (fork) to the first byte on the line, median", Ms(first, 3), "",
-             std::nullopt, FloorText(Ms(floor_first_median, 3), first, floor_first_median)});
+  table.Add({"start (fork) to the first byte on the line, median", Ms(first, 3), "", std::nullopt,
+             FloorText(Ms(floor_first_median, 3), first, floor_first_median)});
 }
 
 void WholeCalls(Table& table, int repeats) {

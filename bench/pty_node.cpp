@@ -20,8 +20,8 @@ double Now() { return support::MonotonicNow(); }
 PtyNode::PtyNode(const NodeOptions& options) {
   // Cooked, as a standard-I/O BBS hands the line over.
   support::CallerPty pty = support::OpenCallerPty(true, 24, 80);
-  support::ChildLaunch launch{.folder = options.folder, .argv = {options.binary},
-                          .terminal = pty.slave_name};
+  support::ChildLaunch launch{
+      .folder = options.folder, .argv = {options.binary}, .terminal = pty.slave_name};
   launch.argv.insert(launch.argv.end(), options.args.begin(), options.args.end());
   child_ = std::make_unique<support::ChildOnDescriptor>(
       launch, pty.master, pty.slave, [this](std::string_view bytes) { return Take(bytes); });

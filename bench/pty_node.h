@@ -1,10 +1,10 @@
 // One door process on its own pseudo-terminal, driven by a caller who answers without delay:
 // the benchmarks' stand-in for a BBS node. The child is started as a BBS starts a door (its own
 // session, the slave as controlling terminal and as stdin, stdout and stderr, cooked mode, in a
-// play folder), by the harnesses' ChildOnDescriptor. The parent side reads the master without blocking, answers the ANSI query the
-// moment it arrives, and runs a small script: wait for a text to arrive after the last typing,
-// then type. No screen is decoded, so the parent adds as little as possible to the timings and
-// hundreds of nodes can be driven from one poll() loop.
+// play folder), by the harnesses' ChildOnDescriptor. The parent side reads the master without
+// blocking, answers the ANSI query the moment it arrives, and runs a small script: wait for a text
+// to arrive after the last typing, then type. No screen is decoded, so the parent adds as little as
+// possible to the timings and hundreds of nodes can be driven from one poll() loop.
 //
 // Times are CLOCK_MONOTONIC seconds; the start time is taken just before fork().
 #pragma once

@@ -31,12 +31,12 @@ constexpr double kStepTimeout = 30;
 const std::string kPassword = "bench-password";
 
 void Register(support::LineCaller& caller, const std::string& name) {
-  for (const auto& [text, typed] : std::vector<std::pair<std::string, std::string>>{
-           {"Your name: ", "new\r"},
-           {"Choose your name", name + "\r"},
-           {"Choose a password", kPassword + "\r"},
-           {"once more", kPassword + "\r"},
-           {"(Y/N)? ", "Y\r"}}) {
+  for (const auto& [text, typed] :
+       std::vector<std::pair<std::string, std::string>>{{"Your name: ", "new\r"},
+                                                        {"Choose your name", name + "\r"},
+                                                        {"Choose a password", kPassword + "\r"},
+                                                        {"once more", kPassword + "\r"},
+                                                        {"(Y/N)? ", "Y\r"}}) {
     if (!caller.WaitFor(text, kStepTimeout)) throw std::runtime_error("no \"" + text + "\"");
     caller.Type(typed);
   }
@@ -61,9 +61,13 @@ void ServerKeyToEcho(Table& table, int keys) {
 
   support::PtyOptions ssh_options;
   ssh_options.binary = "/usr/bin/sshpass";
-  ssh_options.args = {"-p", kPassword, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
-                      "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
-                      "-p", std::to_string(server.Port("ssh")), "-l", "Bench Telnet",
+  ssh_options.args = {"-p",       kPassword,
+                      "ssh",      "-tt",
+                      "-o",       "StrictHostKeyChecking=no",
+                      "-o",       "UserKnownHostsFile=/dev/null",
+                      "-o",       "LogLevel=ERROR",
+                      "-p",       std::to_string(server.Port("ssh")),
+                      "-l",       "Bench Telnet",
                       "127.0.0.1"};
   telnet.HangUp();
   if (!server.WaitForLog("call end node 1", 20)) throw std::runtime_error("telnet call hung");
@@ -99,9 +103,9 @@ void ServerIdleCalls(Table& table, int calls, double seconds) {
   const auto rss_after = ReadKib(server.pid(), "status", "VmRSS");
   if (!before || !after || !rss_before || !rss_after) throw std::runtime_error("server gone");
   const double share = (after->exact_seconds - before->exact_seconds) / seconds;
-  table.Add({"server: CPU with " + std::to_string(calls) + " idle calls over " +
-                 Fixed(seconds, 0) + " s",
-             Fixed(share * 100, 3) + " % of a core", "< 1 %", share < 0.01});
+  table.Add(
+      {"server: CPU with " + std::to_string(calls) + " idle calls over " + Fixed(seconds, 0) + " s",
+       Fixed(share * 100, 3) + " % of a core", "< 1 %", share < 0.01});
   const double per_call = static_cast<double>(*rss_after - *rss_before) / calls;
   table.Add({"server: memory per idle call (besides the door)", Fixed(per_call, 1) + " KiB",
              "< 64 KiB", per_call < 64});

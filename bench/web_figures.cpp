@@ -10,8 +10,8 @@
 
 #include "call_scripts.h"
 #include "echo_times.h"
-#include "support/proc_stats.h"
 #include "support/play_folder.h"
+#include "support/proc_stats.h"
 #include "support/program_call.h"
 #include "support/server_process.h"
 #include "web_caller.h"

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   door::TopTenData list;
   const std::vector<std::string> lines = LinesOf(std::string(input));
-  const std::vector<std::string> own_files = {"Users.Dat", "PLAYER.HLP", "brawlton.cfg", "DOOR.SYS"};
+  const std::vector<std::string> own_files = {"Users.Dat", "PLAYER.HLP", "brawlton.cfg",
+                                              "DOOR.SYS"};
   const bool accepted = door::TopTenDataFault(lines, "BRT1", own_files).empty();
   try {
     list = door::ParseTopTenData(lines);
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return static_cast<unsigned char>(c) < 32 || c == 127;
   });
   if (accepted) {
-    fuzz::Require(list.list_name.find('/') == std::string::npos &&
-                      coloured.find('/') == std::string::npos,
-                  "an accepted list names files in the game folder");
+    fuzz::Require(
+        list.list_name.find('/') == std::string::npos && coloured.find('/') == std::string::npos,
+        "an accepted list names files in the game folder");
   }
   if (accepted && plain_name) {
     fuzz::Require(door::TopTenDataFault(LinesOf(files.data), "BRT1", own_files).empty(),

@@ -47,15 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t to_door = 0;
   std::string sent;
   {
-    server::WebLink link(loop, ends[0], "fuzz", [&](server::WebLink& from,
-                                                     const server::HttpRequest& request) {
-      if (!request.upgrade) {
-        from.Answer({404, "text/plain; charset=utf-8", "Not found.\n", {}});
-        return;
-      }
-      from.AcceptWebSocket(request, 0);
-      upgraded = true;
-    });
+    server::WebLink link(loop, ends[0], "fuzz",
+                         [&](server::WebLink& from, const server::HttpRequest& request) {
+                           if (!request.upgrade) {
+                             from.Answer({404, "text/plain; charset=utf-8", "Not found.\n", {}});
+                             return;
+                           }
+                           from.AcceptWebSocket(request, 0);
+                           upgraded = true;
+                         });
     link.on_closed = [&] { closed = true; };
     link.on_input = [&](std::string_view keys) {
       fuzz::Require(upgraded, "no key reaches the door before the upgrade");

@@ -90,8 +90,7 @@ constexpr char kSummaryColumns[] = "SELECT name, created, last_login, calls, loc
 std::string HashPassword(std::string_view password) {
   if (sodium_init() < 0) return "";
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(),
-                        crypto_pwhash_OPSLIMIT_INTERACTIVE,
+  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
     return "";
   }
@@ -107,8 +106,8 @@ bool PasswordMatches(std::string_view stored_hash, std::string_view password) {
 }
 
 AccountStore::AccountStore(const std::filesystem::path& file) {
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     std::string error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw std::runtime_error("accounts: " + file.string() + ": " + error);
@@ -155,17 +154,21 @@ std::optional<Account> AccountStore::Register(std::string_view name, std::string
     if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE) return std::nullopt;
     throw StorageFailure(std::string("accounts: ") + sqlite3_errmsg(db_));
   }
-  return Account{sqlite3_last_insert_rowid(db_), std::string(name), charset, false, std::nullopt,
+  return Account{sqlite3_last_insert_rowid(db_),
+                 std::string(name),
+                 charset,
+                 false,
+                 std::nullopt,
                  std::nullopt};
 }
 
 std::optional<Account> AccountStore::Login(std::string_view name, std::string_view password) {
   std::optional<Account> account;
   {
-    Statement query(
-        db_,
-        "SELECT id, name, password_hash, charset, locked, telnet_charset, ssh_charset FROM accounts "
-        "WHERE name_key = ?1");
+    Statement query(db_,
+                    "SELECT id, name, password_hash, charset, locked, telnet_charset, ssh_charset "
+                    "FROM accounts "
+                    "WHERE name_key = ?1");
     query.Bind(1, NameKey(name));
     // Outside the password rule no account's password can match, whichever listener it came by.
     if (!PasswordProblem(password).empty()) return std::nullopt;
@@ -176,9 +179,12 @@ std::optional<Account> AccountStore::Login(std::string_view name, std::string_vi
       return std::nullopt;
     }
     if (!PasswordMatches(query.Text(2), password)) return std::nullopt;
-    account = Account{query.Int(0), query.Text(1),
-                      query.Int(3) == 1 ? Charset::kUtf8 : Charset::kCp437, query.Int(4) != 0,
-                      CharsetColumn(query.row(), 5), CharsetColumn(query.row(), 6)};
+    account = Account{query.Int(0),
+                      query.Text(1),
+                      query.Int(3) == 1 ? Charset::kUtf8 : Charset::kCp437,
+                      query.Int(4) != 0,
+                      CharsetColumn(query.row(), 5),
+                      CharsetColumn(query.row(), 6)};
   }
   if (!account->locked) {
     Statement count(db_,

@@ -15,8 +15,8 @@ double Backoff::WaitFor(const std::string& address, double now) {
     return 0;
   }
   if (record.failures < kFreeFailures) return 0;
-  const double wait = std::min(kLongestWait, kFirstWait * std::pow(2.0, record.failures -
-                                                                             kFreeFailures));
+  const double wait =
+      std::min(kLongestWait, kFirstWait * std::pow(2.0, record.failures - kFreeFailures));
   return std::max(0.0, record.last_failure + wait - now);
 }
 
@@ -50,9 +50,8 @@ void Backoff::Forget(double now) {
     oldest = std::min(oldest, record.last_failure);
   }
   const double middle = (oldest + newest) / 2;
-  std::erase_if(records_, [middle](const auto& entry) {
-    return entry.second.last_failure <= middle;
-  });
+  std::erase_if(records_,
+                [middle](const auto& entry) { return entry.second.last_failure <= middle; });
 }
 
 }  // namespace server

@@ -1,9 +1,9 @@
 // A caller's connection as the login and the call see it, whatever the protocol: bytes for
 // the caller's screen go out through Send(), the caller's own bytes (the protocol taken off)
 // come in through `on_input`, and a vanished caller is `on_closed`. A protocol with a login of
-// its own reports the player through `on_identified`; telnet leaves that to the login screen. Each listener (telnet,
-// SSH, rlogin, and any later one) is one implementation of this face; the sessions, nodes and
-// accounts above it do not know which one they have.
+// its own reports the player through `on_identified`; telnet leaves that to the login screen. Each
+// listener (telnet, SSH, rlogin, and any later one) is one implementation of this face; the
+// sessions, nodes and accounts above it do not know which one they have.
 #pragma once
 
 #include <cstddef>

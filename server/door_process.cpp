@@ -126,8 +126,7 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
   // Replaced whole: a door that reads one meanwhile sees the old or the new file, never half.
   platform::ReplaceFile(drop_file, Door32SysText(config, node, player, descriptor));
   platform::ReplaceFile(config_file, drop_file.string() + "\r\n" + config.bbs_name + "\r\n" +
-                                         config.sysop_first + "\r\n" + config.sysop_last +
-                                         "\r\n");
+                                         config.sysop_first + "\r\n" + config.sysop_last + "\r\n");
 
   std::string slave_name;
   if (socket < 0) {

@@ -1,6 +1,7 @@
-// Starting the door for one call, exactly as a BBS does: the node's folder gets the drop file DOOR32.SYS (the player's name, the time limit, the node, ANSI) and the
-// door's four-line configuration file beside it, and `brawlton` runs in the game folder (the
-// shared roster and top-ten files) with that configuration file as its command line.
+// Starting the door for one call, exactly as a BBS does: the node's folder gets the drop file
+// DOOR32.SYS (the player's name, the time limit, the node, ANSI) and the door's four-line
+// configuration file beside it, and `brawlton` runs in the game folder (the shared roster and
+// top-ten files) with that configuration file as its command line.
 //
 // The line is always a remote one. A telnet caller's socket is inherited as the descriptor on
 // DOOR32.SYS line 2 (comm type 2, telnet); every other caller is carried through a

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     config = *result.config;
   }
   if (who) return Who(config);
-  if (administering) return server::RunAccountsCommand(config, accounts, std::cin, std::cout, std::cerr);
+  if (administering)
+    return server::RunAccountsCommand(config, accounts, std::cin, std::cout, std::cerr);
   server::Server running(config, config_file);
   return running.Run();
 }

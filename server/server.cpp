@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/file_lock.h"
@@ -147,13 +147,13 @@ void Server::Prepare() {
     LogEvent("doors are confined to the game folder and their node's folder (Landlock ABI " +
              std::to_string(abi) + ")");
   } else {
-    LogEvent("doors are not confined: this kernel has no Landlock, so a door reaches "
-             "whatever the server's user can");
+    LogEvent(
+        "doors are not confined: this kernel has no Landlock, so a door reaches "
+        "whatever the server's user can");
   }
 }
 
-void Server::Listen(const std::string& protocol, const ListenAddress& address,
-                    Accepted accepted) {
+void Server::Listen(const std::string& protocol, const ListenAddress& address, Accepted accepted) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -233,11 +233,10 @@ void Server::CheckSshPassword(const std::string& user, const std::string& passwo
   request.password = password;
   request.address = address;
   request.protocol = "ssh";
-  checks_->Submit(std::move(request), std::move(owner),
-                  [done = std::move(done)](CheckAnswer answer) {
-                    done(answer.kind == CheckAnswer::Kind::kIn ? std::move(answer.account)
-                                                               : std::nullopt);
-                  });
+  checks_->Submit(
+      std::move(request), std::move(owner), [done = std::move(done)](CheckAnswer answer) {
+        done(answer.kind == CheckAnswer::Kind::kIn ? std::move(answer.account) : std::nullopt);
+      });
 }
 
 // The calls an earlier start of the server left running (it was killed): their doors still

@@ -98,7 +98,7 @@ class Server : public SessionHost {
   std::map<Session*, std::unique_ptr<Session>> sessions_;
   std::map<pid_t, Session*> calls_;
   std::unordered_map<std::string, double> refusals_logged_;  // by address: when last logged
-  std::set<pid_t> hung_up_;  // calls of locked accounts, hung up and ending
+  std::set<pid_t> hung_up_;             // calls of locked accounts, hung up and ending
   std::vector<CallRow> earlier_calls_;  // calls an earlier start left running
   std::unique_ptr<SshHostKey> ssh_host_key_;
   std::unique_ptr<WebFront> web_;

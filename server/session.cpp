@@ -133,9 +133,8 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
     return;
   }
   if (!host_.RoomForCallFrom(link_->address())) {
-    LogEvent("call of " + text::Quoted(player.name) + " from " + link_->address() +
-             " refused: " + std::to_string(host_.config().max_calls_per_address) +
-             " calls from there already");
+    LogEvent("call of " + text::Quoted(player.name) + " from " + link_->address() + " refused: " +
+             std::to_string(host_.config().max_calls_per_address) + " calls from there already");
     link_->Send(LoginScreen::Notice("Your address has " +
                                     std::to_string(host_.config().max_calls_per_address) +
                                     " calls running already. Please call again later."));
@@ -169,8 +168,8 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
   }
   const int socket = charset_ == Charset::kCp437 ? link_->HandOver() : -1;
   try {
-    door_ = StartDoorProcess(host_.config(), host_.door_program(), node_, node_lock, player,
-                             socket, link_->rows());
+    door_ = StartDoorProcess(host_.config(), host_.door_program(), node_, node_lock, player, socket,
+                             link_->rows());
   } catch (const std::exception& error) {
     LogEvent(std::string("node ") + std::to_string(node_) + ": " + error.what());
     close(node_lock);
@@ -210,16 +209,14 @@ void Session::StartCall(const CallPlayer& player, Charset charset) {
 // "Y" ends the other call as a hang-up would (its door writes back what it holds and exits),
 // and this one starts once it has; "N" hangs up. The login's time limit still runs meanwhile.
 void Session::AskToEndOtherCall(const CallPlayer& player, Charset charset, int node) {
-  link_->Send(LoginScreen::Notice("You are playing on node " + std::to_string(node) +
-                                  " already.") +
+  link_->Send(LoginScreen::Notice("You are playing on node " + std::to_string(node) + " already.") +
               "\r\n  End that call and play here (Y/N)? ");
   link_->on_input = [this, player, charset](std::string_view keys) {
     for (const char key : keys) {
       if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
         // Answered: the rest runs after this handler, which is let go of here.
         const bool end_it = key == 'y' || key == 'Y';
-        host_.loop().After(0, [this, alive = std::weak_ptr<int>(alive_), player, charset,
-                               end_it] {
+        host_.loop().After(0, [this, alive = std::weak_ptr<int>(alive_), player, charset, end_it] {
           if (!alive.expired()) OtherCallAnswered(player, charset, end_it);
         });
         link_->on_input = nullptr;
@@ -258,10 +255,11 @@ void Session::AwaitOtherCallsEnd(const CallPlayer& player, Charset charset, doub
     AwaitGoodbye();
     return;
   }
-  host_.loop().After(kOtherCallStep, [this, alive = std::weak_ptr<int>(alive_), player, charset,
-                                      seconds] {
-    if (!alive.expired()) AwaitOtherCallsEnd(player, charset, seconds - kOtherCallStep);
-  });
+  host_.loop().After(kOtherCallStep,
+                     [this, alive = std::weak_ptr<int>(alive_), player, charset, seconds] {
+                       if (!alive.expired())
+                         AwaitOtherCallsEnd(player, charset, seconds - kOtherCallStep);
+                     });
 }
 
 void Session::CloseDoorTerminal() {

@@ -26,8 +26,8 @@
 #include "server/door_process.h"
 #include "server/event_loop.h"
 #include "server/login.h"
-#include "server/nodes.h"
 #include "server/login_checks.h"
+#include "server/nodes.h"
 #include "server/relay.h"
 
 namespace server {

@@ -1,10 +1,9 @@
 // SSH callers through libssh, on the event loop.
 #include "server/ssh_link.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <stdexcept>

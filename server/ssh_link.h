@@ -1,9 +1,9 @@
 // An SSH caller (libssh does the protocol and the crypto). The player logs in with the SSH
 // user name and the account's password; a pty and a shell request then start the call (an
 // exec request or any other channel is refused). The user "new" (any case) comes in without a
-// password, to the login screen that telnet callers get, where a new player registers. The session is non-blocking on the server's
-// event loop: whenever its socket is ready, libssh handles what came in and sends what
-// waits; the key exchange is driven the same way.
+// password, to the login screen that telnet callers get, where a new player registers. The session
+// is non-blocking on the server's event loop: whenever its socket is ready, libssh handles what
+// came in and sends what waits; the key exchange is driven the same way.
 //
 // Until the player is in, the session has no server callbacks, so libssh keeps each request
 // as a message for the link to answer: a password is answered once the check the link asked

@@ -5,8 +5,12 @@
 // can be handed over to the door, which speaks telnet on it by itself from then on.
 #pragma once
 
-#include <cstddef>  // libtelnet.h uses size_t without including it
+// libtelnet.h uses size_t without including it, so <cstddef> comes first.
+// clang-format off
+#include <cstddef>
 #include <libtelnet.h>
+// clang-format on
+
 #include <optional>
 #include <string>
 

@@ -18,9 +18,7 @@ HttpAnswer Page(int status, std::string_view content_type, std::string body) {
   return HttpAnswer{status, std::string(content_type), std::move(body), {}};
 }
 
-HttpAnswer Html(std::string body) {
-  return Page(200, "text/html; charset=utf-8", std::move(body));
-}
+HttpAnswer Html(std::string body) { return Page(200, "text/html; charset=utf-8", std::move(body)); }
 
 HttpAnswer Text(int status, std::string_view text) {
   return Page(status, "text/plain; charset=utf-8", std::string(text) + "\n");

@@ -73,7 +73,8 @@ void WebLink::TakeRequest() {
   parser_->pending.erase(0, used);
   if (error == http::error::need_more && parser_->pending.size() < kMostRequest) return;
   // A request with a body (a POST) is answered from its header alone: nothing here takes one.
-  const bool header_only = error == http::error::unexpected_body && parser_->parser.is_header_done();
+  const bool header_only =
+      error == http::error::unexpected_body && parser_->parser.is_header_done();
   if (!header_only && (error || !parser_->parser.is_done())) {
     Answer({400, "text/plain; charset=utf-8", "Bad request.\n", {}});
     return;

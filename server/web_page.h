@@ -2,9 +2,9 @@
 // telnet and SSH ways in, when those listeners are on), the files it loads (xterm.js and its
 // style sheet, bundled into the program at build time, the page's own script and style, and
 // the icon), and four pages of text linked from it: the top-ten list in its colours, the
-// league's list likewise, who is on, and the help file. Everything is made here, from the configuration, the running calls
-// and the game's files; nothing comes from the request but the path that chooses it, and every
-// byte of a file is escaped.
+// league's list likewise, who is on, and the help file. Everything is made here, from the
+// configuration, the running calls and the game's files; nothing comes from the request but the
+// path that chooses it, and every byte of a file is escaped.
 #pragma once
 
 #include <ctime>

@@ -60,7 +60,8 @@ std::string RewriteTopTen(const platform::Clock& clock,
     // Line 1 counts when it was read whole (a line end after it, within what the door reads).
     if (size >= kShortestData && lines.size() > 1) kept[0] = lines[0];
     lines = door::TopTenDataFault(kept, game::kDoorId, OwnFiles()).empty() ? kept : fresh;
-    if (size >= kShortestData) aside = door::KeepDataFileAside(TopTenData(), clock.Today(), clock.Now());
+    if (size >= kShortestData)
+      aside = door::KeepDataFileAside(TopTenData(), clock.Today(), clock.Now());
   }
   door::TopTenData data = door::ParseTopTenData(lines);
   change(data);

@@ -2,6 +2,8 @@
 // the 256 codes, as DOS screens and BBS art expect them (the codes below 32 and 127 as their
 // graphic symbols, not as controls), encoded as UTF-8; and the way back from a code point, for
 // screens decoded by a terminal emulator. Code 0 shows as a blank.
+#include "text/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace text {

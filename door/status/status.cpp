@@ -119,7 +119,8 @@ void UpdateStatus() {
   int online = now - state.logon_minute;
   if (online < 0) online += 1440;
   state.minutes_online = ClampI16(online);
-  long long left = static_cast<long long>(state.time_limit) - state.time_adjust - state.minutes_in_door;
+  long long left =
+      static_cast<long long>(state.time_limit) - state.time_adjust - state.minutes_in_door;
   state.time_left = ClampI16(left < 1 ? 0 : left);
 
   if (state.local_display != -1) {

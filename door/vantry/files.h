@@ -40,7 +40,8 @@ long long FileSize(const std::string& path);
 // over.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 // Writes `bytes` at `offset` of an existing file, leaving the rest as it is.
-void WriteBytesAt(const std::string& path, long long offset, const std::vector<std::uint8_t>& bytes);
+void WriteBytesAt(const std::string& path, long long offset,
+                  const std::vector<std::uint8_t>& bytes);
 // Appends one line ended by CR LF, creating the file when it is missing. Appends hold the
 // file's own lock; a line that cannot be written whole is not left in part.
 void AppendTextLine(const std::string& path, std::string_view line);

@@ -74,7 +74,8 @@ int RunDoor(const std::function<void()>& body) {
       throw CallEnded{kExitError};
     } catch (const platform::LockTimedOut& timeout) {
       std::string file = std::filesystem::path(timeout.path).filename().string();
-      if (kit.error_trap_armed) ErrorTrap(RuntimeFault{kLockedFileError, 0, "(" + file + " locked)"});
+      if (kit.error_trap_armed)
+        ErrorTrap(RuntimeFault{kLockedFileError, 0, "(" + file + " locked)"});
       throw CallEnded{kExitError};
     } catch (const std::bad_alloc&) {
       if (kit.error_trap_armed) ErrorTrap(RuntimeFault{7, 0});
@@ -112,7 +113,8 @@ float SecondsNow() { return static_cast<float>(ClockSeconds()); }
 
 double KitSeconds() {
   double now = ClockSeconds();
-  if (kit.last_seconds >= 0 && now + 3600 < kit.last_seconds) kit.day_offset += platform::kSecondsPerDay;
+  if (kit.last_seconds >= 0 && now + 3600 < kit.last_seconds)
+    kit.day_offset += platform::kSecondsPerDay;
   kit.last_seconds = now;
   return kit.day_offset + now;
 }
@@ -128,14 +130,22 @@ std::optional<Event> TrapFor(const platform::PcKey& key) {
   if (key.code != 0) return std::nullopt;
   using namespace platform::scan;
   switch (key.scan) {
-    case kF3: return Event::kF3;
-    case kF4: return Event::kF4;
-    case kF5: return Event::kF5;
-    case kF7: return Event::kF7;
-    case kF8: return Event::kF8;
-    case kF9: return Event::kF9;
-    case kF10: return Event::kF10;
-    default: break;
+    case kF3:
+      return Event::kF3;
+    case kF4:
+      return Event::kF4;
+    case kF5:
+      return Event::kF5;
+    case kF7:
+      return Event::kF7;
+    case kF8:
+      return Event::kF8;
+    case kF9:
+      return Event::kF9;
+    case kF10:
+      return Event::kF10;
+    default:
+      break;
   }
   // Alt-X and Alt-N count under any combination of Num Lock and Caps Lock.
   std::uint8_t shift = key.shift & ~(platform::kShiftNumLock | platform::kShiftCapsLock);

@@ -37,9 +37,9 @@ enum class Event : int {
 inline constexpr int kEventCount = static_cast<int>(Event::kCount);
 
 // Exit codes of the program.
-inline constexpr int kExitNormal = 0;    // the call ended through EndCall
-inline constexpr int kExitError = 1;     // the error trap ended it (see VANTRY.ERR)
-inline constexpr int kExitNoStart = 2;   // no configuration, unknown drop file, bad drop file
+inline constexpr int kExitNormal = 0;   // the call ended through EndCall
+inline constexpr int kExitError = 1;    // the error trap ended it (see VANTRY.ERR)
+inline constexpr int kExitNoStart = 2;  // no configuration, unknown drop file, bad drop file
 
 // Thrown by the operations that end the program; caught by RunDoor alone.
 struct CallEnded {

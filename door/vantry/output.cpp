@@ -68,8 +68,7 @@ std::optional<Highlight> FindHighlight(std::string_view text) {
   for (const MarkerKind& kind : kMarkers) {
     std::size_t first = text.find(kind.marker);
     if (first == std::string_view::npos) continue;
-    std::size_t second =
-        kind.to_last ? text.rfind(kind.marker) : text.find(kind.marker, first + 1);
+    std::size_t second = kind.to_last ? text.rfind(kind.marker) : text.find(kind.marker, first + 1);
     if (second == std::string_view::npos || second == first) continue;
     return Highlight{first, second, kind.colour};
   }
@@ -81,8 +80,8 @@ std::string CallerBytes(const PrintLine& line) {
   if (line.ansi) {
     Colours colours = FixColours(line.foreground, line.background, line.colour_allowed);
     std::string colour = ColourSequence(colours.foreground, colours.background);
-    bytes = std::string(kEsc) + "[" + std::to_string(line.row) + ";" +
-            std::to_string(line.column) + "f";
+    bytes = std::string(kEsc) + "[" + std::to_string(line.row) + ";" + std::to_string(line.column) +
+            "f";
     if (std::optional<Highlight> pair = FindHighlight(line.text)) {
       Colours marked = FixColours(pair->colour, line.background, line.colour_allowed);
       std::string highlight = ColourSequence(marked.foreground, marked.background);
@@ -141,7 +140,8 @@ void Print(std::string_view text, int foreground, int background, int blink, int
       console.SetColour(plain.foreground, plain.background);
       console.Write(std::string_view(shown).substr(0, pair->first));
       console.SetColour(marked.foreground + blink_add, marked.background);
-      console.Write(std::string_view(shown).substr(pair->first + 1, pair->second - pair->first - 1));
+      console.Write(
+          std::string_view(shown).substr(pair->first + 1, pair->second - pair->first - 1));
       console.SetColour(plain.foreground, plain.background);
       console.Write(std::string_view(shown).substr(pair->second + 1));
     } else {
@@ -264,7 +264,8 @@ std::int16_t FileMissing(std::string_view path) {
 
 void LocalPrint(std::string_view text, std::uint8_t attribute, bool line_end) {
   platform::Console& console = *kit.io.console;
-  console.SetColour((attribute & 0x0F) + ((attribute & 0x80) != 0 ? 16 : 0), (attribute >> 4) & 0x07);
+  console.SetColour((attribute & 0x0F) + ((attribute & 0x80) != 0 ? 16 : 0),
+                    (attribute >> 4) & 0x07);
   console.Write(text);
   if (line_end) console.NewLine();
   // Kept for the line that says how the call ended; the kit says little here, all of it at

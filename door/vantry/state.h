@@ -12,7 +12,7 @@
 namespace door {
 
 struct DoorState {
-  std::string connect_speed;    // "LOCAL" for a call at the BBS console
+  std::string connect_speed;  // "LOCAL" for a call at the BBS console
   std::string locked_speed;
   std::string bbs_name;
   std::int16_t caller_alarm = 0;

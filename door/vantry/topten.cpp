@@ -75,7 +75,8 @@ std::string ListFileNameFault(std::string_view name, std::string_view door_id,
   for (const std::string& candidate : {bare, text::Trim(ColouredListName(bare))}) {
     const std::string upper = text::UpperCase(candidate);
     bool door_file = ChooseDropFile(upper) != DropFormat::kNone || upper.ends_with(".CFG");
-    for (const std::string& file : own) door_file = door_file || upper == text::UpperCase(text::Trim(file));
+    for (const std::string& file : own)
+      door_file = door_file || upper == text::UpperCase(text::Trim(file));
     if (door_file) return "names the door's own file " + candidate + " as a list file on line 1";
   }
   return "";

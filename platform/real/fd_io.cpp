@@ -3,14 +3,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/time.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,8 +66,7 @@ ssize_t TimedWrite(int fd, std::string_view bytes, double seconds) {
   }();
   auto interval = [](double value) {
     const double whole = std::floor(value);
-    return timeval{static_cast<time_t>(whole),
-                   static_cast<suseconds_t>((value - whole) * 1e6)};
+    return timeval{static_cast<time_t>(whole), static_cast<suseconds_t>((value - whole) * 1e6)};
   };
   constexpr double kWriteTimerRepeat = 0.1;
   itimerval timer{interval(kWriteTimerRepeat), interval(std::max(seconds, 0.001))};
@@ -202,8 +201,8 @@ IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity
     if (ready == 0) return IoResult::kNone;
     if ((poll_fd.revents & POLLIN) == 0) return IoResult::kClosed;  // POLLHUP, POLLERR, POLLNVAL
   }
-  ssize_t count = line.socket ? recv(line.fd, buffer, capacity, MSG_DONTWAIT)
-                              : read(line.fd, buffer, capacity);
+  ssize_t count =
+      line.socket ? recv(line.fd, buffer, capacity, MSG_DONTWAIT) : read(line.fd, buffer, capacity);
   if (count > 0) {
     *got = static_cast<std::size_t>(count);
     return IoResult::kOk;

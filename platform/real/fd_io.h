@@ -55,8 +55,7 @@ inline constexpr double kPtySettleSeconds = 0.2;
 void WaitUntilTaken(const LineFd& line, double seconds);
 
 // Reads what is there without blocking.
-IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity,
-                  std::size_t* got);
+IoResult ReadSome(const LineFd& line, std::uint8_t* buffer, std::size_t capacity, std::size_t* got);
 IoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t capacity, std::size_t* got);
 
 // The poll() events that mean the peer is gone: hung up, in error, invalid, or a socket whose

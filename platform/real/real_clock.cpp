@@ -22,8 +22,8 @@ const Reading& Read() {
   localtime_r(&now.tv_sec, &local);
   // A leap second (tm_sec 60) is held at 59 so the time of day stays in range.
   int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-  reading.time = TimeOfDay{local.tm_hour, local.tm_min, seconds,
-                           static_cast<int>(now.tv_nsec / 10'000'000)};
+  reading.time =
+      TimeOfDay{local.tm_hour, local.tm_min, seconds, static_cast<int>(now.tv_nsec / 10'000'000)};
   reading.date = CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   reading.fresh = true;
   return reading;
@@ -45,6 +45,5 @@ void NoteWakeUp() {
   reading.fresh = false;
   ++wake_ups;
 }
-
 
 }  // namespace platform::real

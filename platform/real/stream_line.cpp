@@ -2,14 +2,13 @@
 // carrier watch over the descriptors and the hang-up signals.
 #include "platform/real/stream_line.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "platform/real/real_clock.h"
 #include "platform/real/signals.h"
@@ -58,10 +57,12 @@ StreamLine::~StreamLine() {
 void StreamLine::Reach() {
   if (reached_) return;
   reached_ = true;
-  struct stat in {}, out {};
-  const bool same = input_fd_ == output_fd_ ||
-                    (fstat(input_fd_, &in) == 0 && fstat(output_fd_, &out) == 0 &&
-                     in.st_dev == out.st_dev && in.st_ino == out.st_ino && in.st_rdev == out.st_rdev);
+  struct stat in {
+  }, out{};
+  const bool same =
+      input_fd_ == output_fd_ ||
+      (fstat(input_fd_, &in) == 0 && fstat(output_fd_, &out) == 0 && in.st_dev == out.st_dev &&
+       in.st_ino == out.st_ino && in.st_rdev == out.st_rdev);
   if (same) {
     input_ = OpenLineFd(input_fd_, O_RDWR);
     output_ = input_;

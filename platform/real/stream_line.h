@@ -94,7 +94,7 @@ class StreamLine : public Line {
   bool refreshing_ = false;
   bool raw_ = false;  // the input terminal is in raw mode on our account
   bool lost_ = false;
-  bool modem_ = false;  // DCD is watched
+  bool modem_ = false;   // DCD is watched
   bool looked_ = false;  // the carrier was looked at since the last bytes were read
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t head_ = 0;

@@ -49,7 +49,8 @@ void TelnetFilter::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
   auto* filter = static_cast<TelnetFilter*>(self);
   switch (event->type) {
     case TELNET_EV_DATA:
-      if (!filter->dropping_) filter->TakeData(std::string_view(event->data.buffer, event->data.size));
+      if (!filter->dropping_)
+        filter->TakeData(std::string_view(event->data.buffer, event->data.size));
       break;
     case TELNET_EV_WARNING:
     case TELNET_EV_ERROR:

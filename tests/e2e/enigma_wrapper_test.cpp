@@ -62,8 +62,8 @@ TEST(EnigmaWrapper, WritesEachNodesConfigurationAndKeepsEnigmasEnvironmentOut) {
                 drop + "\r\nMy Board\r\nJohn\r\nSysop\r\n");
       // The test command's BRAWLTON_VALGRIND, which no door reads, is the tests' own.
       for (const std::string& entry : EnvironmentOf(call.pid())) {
-        EXPECT_FALSE(entry.starts_with("LANG=") || (entry.starts_with("BRAWLTON_") &&
-                                                    !entry.starts_with("BRAWLTON_VALGRIND=")))
+        EXPECT_FALSE(entry.starts_with("LANG=") ||
+                     (entry.starts_with("BRAWLTON_") && !entry.starts_with("BRAWLTON_VALGRIND=")))
             << entry;
       }
       folder.WriteFile("drop/node" + std::to_string(node) + "/DOOR.SYS", "");

@@ -128,9 +128,8 @@ TEST(GameCall, QuitAtOnceLosesAndLeavesTheRosterAlone) {
   call.Drain(0.3);
   EXPECT_EQ(call.screen().Foreground(1 + 1, 4), 9);
   EXPECT_NE(call.screen().RowText(10).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(call.screen().Foreground(10, static_cast<int>(
-                                             call.screen().RowText(10).find_first_not_of(' ')) +
-                                             1),
+  EXPECT_EQ(call.screen().Foreground(
+                10, static_cast<int>(call.screen().RowText(10).find_first_not_of(' ')) + 1),
             12);
   EndAfterTheResult(call, folder);
   EXPECT_EQ(StoredScore(folder), 1000);

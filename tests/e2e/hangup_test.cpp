@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "door/vantry/kit.h"
-#include "support/sanitized.h"
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/proc_stats.h"
+#include "support/sanitized.h"
 #include "support/shared_files.h"
 
 namespace {

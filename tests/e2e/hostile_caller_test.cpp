@@ -14,9 +14,9 @@
 
 #include "door/vantry/kit.h"
 #include "game/brt1/roster.h"
-#include "support/sanitized.h"
 #include "support/play_folder.h"
 #include "support/program_call.h"
+#include "support/sanitized.h"
 
 namespace {
 

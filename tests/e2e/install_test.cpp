@@ -62,10 +62,9 @@ std::string FirstRequestLine(const std::string& roff) {
 
 TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   PlayFolder prefix;
-  const Finished install =
-      RunCommand(ShellQuoted(CmakeOfBuildTree()) + " --install " +
-                 ShellQuoted(BuildTree().string()) + " --prefix " +
-                 ShellQuoted(prefix.path().string()));
+  const Finished install = RunCommand(ShellQuoted(CmakeOfBuildTree()) + " --install " +
+                                      ShellQuoted(BuildTree().string()) + " --prefix " +
+                                      ShellQuoted(prefix.path().string()));
   ASSERT_EQ(install.status, 0) << install.output;
 
   const fs::path program = prefix.path() / "bin" / "brawlton";
@@ -148,11 +147,13 @@ TEST(Install, ManualPagesFormatCleanly) {
   for (const Page& each : pages) {
     SCOPED_TRACE(each.file);
     const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / each.file;
-    const Finished warnings = RunCommand("groff -t -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
+    const Finished warnings =
+        RunCommand("groff -t -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
     EXPECT_EQ(warnings.status, 0);
     EXPECT_EQ(warnings.output, "");
-    const Finished page = RunCommand("groff -t -man -Tascii -P-cbou " + ShellQuoted(manual.string()),
-                                     /*with_errors=*/false);
+    const Finished page =
+        RunCommand("groff -t -man -Tascii -P-cbou " + ShellQuoted(manual.string()),
+                   /*with_errors=*/false);
     ASSERT_EQ(page.status, 0);
     for (const std::string& heading : each.headings) {
       EXPECT_NE(page.output.find("\n" + heading + "\n"), std::string::npos) << heading;
@@ -170,11 +171,11 @@ TEST(Install, ServerManualPageFormatsCleanlyAndNamesEverySetting) {
   const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
   EXPECT_EQ(warnings.status, 0);
   EXPECT_EQ(warnings.output, "");
-  const Finished page =
-      RunCommand("groff -man -Tascii -P-cbou " + ShellQuoted(manual.string()), /*with_errors=*/false);
+  const Finished page = RunCommand("groff -man -Tascii -P-cbou " + ShellQuoted(manual.string()),
+                                   /*with_errors=*/false);
   ASSERT_EQ(page.status, 0);
-  for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "PLAYERS",
-                              "CONFIGURATION FILE", "FILES", "SIGNALS", "EXIT STATUS"}) {
+  for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "PLAYERS", "CONFIGURATION FILE",
+                              "FILES", "SIGNALS", "EXIT STATUS"}) {
     EXPECT_NE(page.output.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
   }
   // Every key the example configuration sets is described.

@@ -60,8 +60,7 @@ TEST(NotPlainFiles, AreRefusedWithAnAccessErrorWithoutBlocking) {
        },
        support::kTopTenPlain},
       {"the top-ten lock is a FIFO (no list yet: the champion screen starts one under it)",
-       [](const support::PlayFolder& folder) { Fifo(folder.PathOf("BRT1.LCK")); },
-       "BRT1.LCK"},
+       [](const support::PlayFolder& folder) { Fifo(folder.PathOf("BRT1.LCK")); }, "BRT1.LCK"},
       {"the roster is a FIFO",
        [](const support::PlayFolder& folder) {
          fs::remove(folder.PathOf("Users.Dat"));

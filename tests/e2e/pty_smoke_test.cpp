@@ -33,7 +33,7 @@ TEST(PtyHarness, CookedTerminalTurnsEnterIntoNewLineAndEchoes) {
   ASSERT_TRUE(call.WaitFor("ready"));
   call.Type("abc\r");
   ASSERT_TRUE(call.WaitFor("got [abc]")) << call.screen().Dump();
-  EXPECT_EQ(call.screen().Text(2, 1, 3), "abc");                // the terminal's own echo
+  EXPECT_EQ(call.screen().Text(2, 1, 3), "abc");  // the terminal's own echo
   EXPECT_TRUE(call.WaitFor(folder.path().string())) << call.screen().Dump();  // in the folder
   EXPECT_EQ(call.WaitExit(), 0);
 }

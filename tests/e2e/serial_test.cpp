@@ -1,7 +1,7 @@
 // The real program on a serial line, played by a pseudo-terminal pair: the sysop names the
 // slave in BRAWLTON_LINE as the device, the test holds the master as the far end (the modem
-// and the caller behind it), and the door's own terminal is named as the sysop's console. The carrier
-// goes when the master closes; the port's settings are put back when the call ends.
+// and the caller behind it), and the door's own terminal is named as the sysop's console. The
+// carrier goes when the master closes; the port's settings are put back when the call ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

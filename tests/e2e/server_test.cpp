@@ -7,8 +7,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "server/accounts.h"
-#include "support/sanitized.h"
 #include "support/line_caller.h"
 #include "support/play_folder.h"
 #include "support/proc_stats.h"
 #include "support/program_call.h"
 #include "support/run_command.h"
+#include "support/sanitized.h"
 #include "support/server_process.h"
 #include "support/web_player.h"
 
@@ -142,8 +142,7 @@ TEST(Server, NewPlayerRegistersPlaysHangsUpAndComesBackWithDebianTelnet) {
   ASSERT_TRUE(client.WaitFor(kTitleText, 5)) << client.screen().Dump();
   // The title's pause runs to its end before the door looks at the line again.
   client.HangUp();
-  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\"", 15, second_call))
-      << server.log();
+  EXPECT_TRUE(server.WaitForLog("call end node 1 \"Jane Doe\"", 15, second_call)) << server.log();
 }
 
 // The wire after the server's three-byte telnet negotiations: valid UTF-8 throughout, with
@@ -240,28 +239,32 @@ TEST(Server, NodesAFullServerSighupWhoAndSigtermEndingThreeCalls) {
   ASSERT_TRUE(again->WaitFor(kMusicQuestion, 20)) << again->screen().Dump();
   EXPECT_TRUE(server.WaitForLog("call start node 3 \"Third Player\" telnet cp437"));
 
-  const std::string who_command = std::string(BRAWLTON_SERVER) + " --config '" +
-                                  server.config_file().string() + "' --who";
+  const std::string who_command =
+      std::string(BRAWLTON_SERVER) + " --config '" + server.config_file().string() + "' --who";
   FILE* who = popen(who_command.c_str(), "r");
   ASSERT_NE(who, nullptr);
   std::string listing;
   char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, who)) > 0;) listing.append(buffer, got);
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, who)) > 0;)
+    listing.append(buffer, got);
   EXPECT_EQ(pclose(who), 0);
   // By node, with the way in, the start and the idle time; the first player, who has typed
   // nothing since his login, idle at least as long as the third.
   const std::regex row(
-      "(\\d) +(\\w+ Player) +(telnet) +\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (\\d+):(\\d\\d)\n");
+      "(\\d) +(\\w+ Player) +(telnet) +\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+      "(\\d+):(\\d\\d)\n");
   std::vector<std::string> names;
   std::vector<int> idle;
-  EXPECT_EQ(listing.rfind("Node  Player                    Way in  Since               Idle\n", 0), 0u)
+  EXPECT_EQ(listing.rfind("Node  Player                    Way in  Since               Idle\n", 0),
+            0u)
       << listing;
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), row);
        it != std::sregex_iterator(); ++it) {
     names.push_back((*it)[1].str() + " " + (*it)[2].str());
     idle.push_back(std::stoi((*it)[4]) * 60 + std::stoi((*it)[5]));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"1 First Player", "2 Second Player", "3 Third Player"}))
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"1 First Player", "2 Second Player", "3 Third Player"}))
       << listing;
   if (idle.size() == 3) {
     EXPECT_GE(idle[0], idle[2]) << listing;
@@ -286,9 +289,9 @@ TEST(Server, NodesAFullServerSighupWhoAndSigtermEndingThreeCalls) {
   const auto code = server.WaitExit(8);
   ASSERT_TRUE(code.has_value()) << server.log();
   EXPECT_EQ(*code, 0);
-  for (const char* end : {"call end node 1 \"First Player\" exit 0",
-                          "call end node 2 \"Second Player\" exit 0",
-                          "call end node 3 \"Third Player\" exit 0"}) {
+  for (const char* end :
+       {"call end node 1 \"First Player\" exit 0", "call end node 2 \"Second Player\" exit 0",
+        "call end node 3 \"Third Player\" exit 0"}) {
     EXPECT_TRUE(server.WaitForLog(end, 1)) << server.log();
   }
   for (pid_t pid : doors) EXPECT_TRUE(ProcessGone(pid));
@@ -301,10 +304,16 @@ std::unique_ptr<support::PtyCall> SshWithPassword(ServerProcess& server, const s
                                                   const std::string& password) {
   support::PtyOptions options;
   options.binary = "/usr/bin/sshpass";
-  options.args = {"-p", password, "ssh", "-tt", "-o", "StrictHostKeyChecking=no",
-                  "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
-                  "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
-                  "-p", std::to_string(server.Port("ssh")), "-l", user, "127.0.0.1"};
+  options.args = {"-p",       password,
+                  "ssh",      "-tt",
+                  "-o",       "StrictHostKeyChecking=no",
+                  "-o",       "UserKnownHostsFile=/dev/null",
+                  "-o",       "LogLevel=ERROR",
+                  "-o",       "PubkeyAuthentication=no",
+                  "-o",       "NumberOfPasswordPrompts=1",
+                  "-p",       std::to_string(server.Port("ssh")),
+                  "-l",       user,
+                  "127.0.0.1"};
   return std::make_unique<support::PtyCall>(server.folder(), options);
 }
 
@@ -354,8 +363,7 @@ TEST(Server, SshNewUserRegistersOnTheLoginScreenAndComesBackWithItsPassword) {
 
 // OpenSSH's client from the loopback address `from` as `user`, with the password the shell
 // command `answer` prints (an askpass helper), asked for at most `tries` times.
-std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server,
-                                                     const std::string& from,
+std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server, const std::string& from,
                                                      const std::string& answer, int tries,
                                                      const std::string& user = "Calm Player") {
   const std::filesystem::path askpass = server.folder() / ("askpass-" + from);
@@ -366,19 +374,37 @@ std::unique_ptr<support::PtyCall> SshAskingPasswords(ServerProcess& server,
   std::filesystem::permissions(askpass, std::filesystem::perms::owner_all);
   support::PtyOptions options;
   options.binary = "/usr/bin/ssh";
-  options.args = {"-T", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
-                  "-o", "LogLevel=ERROR", "-o", "PreferredAuthentications=password",
-                  "-o", "NumberOfPasswordPrompts=" + std::to_string(tries), "-b", from,
-                  "-p", std::to_string(server.Port("ssh")), "-l", user, "127.0.0.1"};
+  options.args = {"-T",
+                  "-o",
+                  "StrictHostKeyChecking=no",
+                  "-o",
+                  "UserKnownHostsFile=/dev/null",
+                  "-o",
+                  "LogLevel=ERROR",
+                  "-o",
+                  "PreferredAuthentications=password",
+                  "-o",
+                  "NumberOfPasswordPrompts=" + std::to_string(tries),
+                  "-b",
+                  from,
+                  "-p",
+                  std::to_string(server.Port("ssh")),
+                  "-l",
+                  user,
+                  "127.0.0.1"};
   options.env = {"SSH_ASKPASS=" + askpass.string(), "SSH_ASKPASS_REQUIRE=force"};
   return std::make_unique<support::PtyCall>(server.folder(), options);
 }
 
 // A new wrestler's questions, up to his name, where every letter typed is echoed.
 void ToTheWrestlersName(LineCaller& player) {
-  for (const auto& [typed, then] : std::vector<std::pair<std::string, std::string>>{
-           {"n", "instructions?"}, {"n", "New Player?"}, {"y", "height"},
-           {"6'2''\r", "age?"}, {"30", "sex?"}, {"m", "Tough Guy? "}}) {
+  for (const auto& [typed, then] :
+       std::vector<std::pair<std::string, std::string>>{{"n", "instructions?"},
+                                                        {"n", "New Player?"},
+                                                        {"y", "height"},
+                                                        {"6'2''\r", "age?"},
+                                                        {"30", "sex?"},
+                                                        {"m", "Tough Guy? "}}) {
     player.Type(typed);
     ASSERT_TRUE(player.WaitFor(then, 30)) << player.screen().Dump();
   }
@@ -459,8 +485,8 @@ TEST(Server, LinkedBoardsOverRloginFromListedAddressesOnly) {
     options.binary = "/usr/bin/rlogin";
     options.args = {"-4", "-p", std::to_string(port), "-l", "[TBB]Jane Doe", "127.0.0.1"};
     board_one = std::make_unique<support::PtyCall>(server.folder(), options);
-    ASSERT_TRUE(board_one->WaitFor(kMusicQuestion, 20)) << board_one->screen().Dump()
-                                                        << server.log();
+    ASSERT_TRUE(board_one->WaitFor(kMusicQuestion, 20))
+        << board_one->screen().Dump() << server.log();
     EXPECT_TRUE(server.WaitForLog("call start node 1 \"[TBB]Jane Doe\" rlogin cp437"));
   }
 
@@ -492,12 +518,13 @@ TEST(Server, LinkedBoardsOverRloginFromListedAddressesOnly) {
 TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
   if (access("/usr/bin/sshpass", X_OK) != 0) GTEST_SKIP() << "no sshpass";
   support::PlayFolder scripts;
-  scripts.WriteFile("door.sh", "#!/bin/sh\n"
-                               "if grep -q 'Door Quitter' \"$(dirname \"$1\")/DOOR32.SYS\"; then\n"
-                               "  printf 'So long.\\r\\n'; { printf 'So long.\\r\\n' >&3; } 2>/dev/null\n"
-                               "  sleep 0.5; exit 0\n"
-                               "fi\n"
-                               "exec " BRAWLTON_BINARY " \"$@\"\n");
+  scripts.WriteFile("door.sh",
+                    "#!/bin/sh\n"
+                    "if grep -q 'Door Quitter' \"$(dirname \"$1\")/DOOR32.SYS\"; then\n"
+                    "  printf 'So long.\\r\\n'; { printf 'So long.\\r\\n' >&3; } 2>/dev/null\n"
+                    "  sleep 0.5; exit 0\n"
+                    "fi\n"
+                    "exec " BRAWLTON_BINARY " \"$@\"\n");
   std::filesystem::permissions(scripts.PathOf("door.sh"), std::filesystem::perms::owner_all);
   ServerProcess server("nodes = 2\nlogin_seconds = 5\nssh = 127.0.0.1:0\ndoor_program = " +
                        scripts.PathOf("door.sh").string());
@@ -508,9 +535,8 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
   ASSERT_NO_FATAL_FAILURE(ToTheWrestlersName(*player));
   for (const char* name : {"Door Quitter", "Sam Second"}) {
     auto caller = Telnet(server);
-    ASSERT_NO_FATAL_FAILURE(Register(*caller, name, true,
-                                     name == std::string("Sam Second") ? kMusicQuestion
-                                                                       : "So long."));
+    ASSERT_NO_FATAL_FAILURE(Register(
+        *caller, name, true, name == std::string("Sam Second") ? kMusicQuestion : "So long."));
     caller->HangUp();
     ASSERT_TRUE(server.WaitForLog("call end node 2 \""s + name + "\"", 15)) << server.log();
   }
@@ -731,10 +757,9 @@ TEST(Server, OutOfDescriptorsTheListenerRestsAndTakesCallersAgain) {
 // answer and exit code.
 support::Finished Accounts(ServerProcess& server, const std::string& words,
                            const std::string& typed = "") {
-  return support::RunCommand("printf '%s' " + support::ShellQuoted(typed) + " | " +
-                             support::ShellQuoted(BRAWLTON_SERVER) + " --config " +
-                             support::ShellQuoted(server.config_file().string()) + " accounts " +
-                             words);
+  return support::RunCommand(
+      "printf '%s' " + support::ShellQuoted(typed) + " | " + support::ShellQuoted(BRAWLTON_SERVER) +
+      " --config " + support::ShellQuoted(server.config_file().string()) + " accounts " + words);
 }
 
 // Logs in on the login screen with `password` and waits for `then`.
@@ -766,13 +791,15 @@ TEST(Server, AccountsAreAdministeredWhileTheServerRuns) {
   support::Finished list = Accounts(server, "list");
   EXPECT_EQ(list.status, 0) << list.output;
   EXPECT_NE(list.output.find("Name        Created"), std::string::npos) << list.output;
-  EXPECT_TRUE(std::regex_search(list.output, std::regex("Lou Locked  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  "
-                                                        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d      1  no\n")))
+  EXPECT_TRUE(
+      std::regex_search(list.output, std::regex("Lou Locked  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  "
+                                                "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d      1  no\n")))
       << list.output;
   list = Accounts(server, "list --json");
   EXPECT_TRUE(std::regex_search(
-      list.output, std::regex(R"(\{"name": "Ray Reset", "created": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", )"
-                              R"("last_login": "[-0-9T:Z]+", "calls": 1, "locked": false\})")))
+      list.output,
+      std::regex(R"(\{"name": "Ray Reset", "created": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", )"
+                 R"("last_login": "[-0-9T:Z]+", "calls": 1, "locked": false\})")))
       << list.output;
 
   const std::size_t before_lock = server.log().size();
@@ -805,12 +832,14 @@ TEST(Server, AccountsAreAdministeredWhileTheServerRuns) {
   done = Accounts(server, "reset-password 'ray reset'");
   EXPECT_EQ(done.status, 0) << done.output;
   std::smatch shown;
-  ASSERT_TRUE(std::regex_search(done.output, shown, std::regex(": ([a-z2-9]{4}-[a-z2-9]{4}-[a-z2-9]{4})\n")))
+  ASSERT_TRUE(std::regex_search(done.output, shown,
+                                std::regex(": ([a-z2-9]{4}-[a-z2-9]{4}-[a-z2-9]{4})\n")))
       << done.output;
   const std::string reset = shown[1];
   {
     auto old = Telnet(server);
-    EXPECT_TRUE(LogIn(*old, "Ray Reset", kPassword, "Wrong name or password.")) << old->screen().Dump();
+    EXPECT_TRUE(LogIn(*old, "Ray Reset", kPassword, "Wrong name or password."))
+        << old->screen().Dump();
   }
   for (const std::string way : {"telnet", "ssh", "web"}) {
     SCOPED_TRACE(way);

@@ -1,8 +1,8 @@
 // The real program on a real TCP socket over the loopback, handed over as today's BBSes hand
 // it: named on DOOR32.SYS line 2 and inherited, or as stdin and stdout with a DOOR.SYS. The
 // caller is a telnet client (libtelnet in the test, and Debian's telnet in one call); the
-// door's terminal, when it has one, is named as the sysop's console. What telnet puts on the wire never
-// reaches the game, ENTER works from clients that send CR NUL and CR LF, and a hang-up ends
+// door's terminal, when it has one, is named as the sysop's console. What telnet puts on the wire
+// never reaches the game, ENTER works from clients that send CR NUL and CR LF, and a hang-up ends
 // the call.
 #include <gtest/gtest.h>
 #include <signal.h>

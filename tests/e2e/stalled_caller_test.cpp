@@ -125,9 +125,8 @@ TEST(StalledCaller, TheBoundHoldsWhenTheLineCannotBeOpenedAgain) {
 TEST(StalledCaller, TheBoundHoldsWithoutProc) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
   if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
-  ExpectTheBoundWithoutAReopen(
-      {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"",
-       "sh"});
+  ExpectTheBoundWithoutAReopen({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                                "mount -t tmpfs none /proc && exec \"$@\"", "sh"});
 }
 
 // Many doors at once, each signalled at a different moment of its stalled writes, on both

@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/real/pty_master.h"
 #include "support/caller_screen.h"
 #include "support/play_folder.h"
 #include "support/program_call.h"
-#include "platform/real/pty_master.h"
 #include "unit/dropfile_fixture.h"
 
 namespace {

@@ -125,9 +125,9 @@ TEST(SysopChat, TheAnswerItBrokeIntoHoldsOnlyWhatIsTypedAfterIt) {
   call.SysopKeyAt(5, kEscape).AtTime(7, "sher\r");
   std::string answer;
   EXPECT_EQ(call.Run(Door([&] {
-              door::GetInput(0, 0);
-              answer = door::state.input_text;
-            })),
+    door::GetInput(0, 0);
+    answer = door::state.input_text;
+  })),
             door::kExitNormal);
   EXPECT_EQ(answer, "sher");
 }

@@ -55,8 +55,15 @@ TEST_F(Input, LengthLimitAndEnterEndTheAnswer) {
     int max_length;
     std::string typed;
     std::string answer;
-  } cases[] = {{1, "y", "y"}, {1, "\r", ""}, {2, "ab", "ab"}, {2, "a\r", "a"},
-               {0, "hello world\r", "hello world"}, {3, "\x1b" "12\r", "12"}};
+  } cases[] = {{1, "y", "y"},
+               {1, "\r", ""},
+               {2, "ab", "ab"},
+               {2, "a\r", "a"},
+               {0, "hello world\r", "hello world"},
+               {3,
+                "\x1b"
+                "12\r",
+                "12"}};
   for (const Case& c : cases) {
     sim.line.Inject(c.typed);
     EXPECT_EQ(Call([&] { GetInput(c.max_length, 180); }), -1);
@@ -78,7 +85,10 @@ TEST_F(Input, EchoIsAPrintInLightGreenAndSysopKeysInLightCyan) {
 TEST_F(Input, BackspaceErasesOnBothScreensButNeverPastTheStart) {
   sim.line.Inject("\b");
   sim.line.Inject("ab\b", Now() + 1);
-  sim.line.Inject("\x7f" "c\r", Now() + 2);
+  sim.line.Inject(
+      "\x7f"
+      "c\r",
+      Now() + 2);
   Call([] { GetInput(0, 0); });
   EXPECT_EQ(state.input_text, "c");
   std::string sent = sim.line.sent();

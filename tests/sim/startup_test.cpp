@@ -48,7 +48,8 @@ TEST(Startup, OldDosIsRefusedWithoutFarewellAndWithoutADropFile) {
 TEST(Startup, BlankCommandLineCountsAsEmpty) {
   SimCall call;
   EXPECT_EQ(call.Run(KitCall, "   "), door::kExitNoStart);
-  EXPECT_EQ(call.sim.console.RowText(20).substr(19, 41), "No Configuration file has been specified!");
+  EXPECT_EQ(call.sim.console.RowText(20).substr(19, 41),
+            "No Configuration file has been specified!");
   EXPECT_EQ(call.sim.console.At(8, 18).attr & 0x0F, 12);
   EXPECT_FALSE(call.folder.Exists("VANTRY.ERR"));
 }
@@ -169,14 +170,13 @@ TEST(CarrierLost, DuringOutputTheCallEndsAtTheNextCheckPointWithTheWriteBack) {
   call.folder.WriteFile("DOOR.SYS.before", call.folder.ReadFile("DOOR.SYS"));
   int printed = 0;
   EXPECT_EQ(call.Run([&] {
-              door::StartDoor();
-              for (printed = 1; printed <= 100; ++printed) {
-                door::Print("line " + std::to_string(printed),
-                            {.foreground = 15, .line_end = true});
-                if (printed == 50) call.sim.line.HangUpAt();
-              }
-              door::EndCall("Y");
-            }),
+    door::StartDoor();
+    for (printed = 1; printed <= 100; ++printed) {
+      door::Print("line " + std::to_string(printed), {.foreground = 15, .line_end = true});
+      if (printed == 50) call.sim.line.HangUpAt();
+    }
+    door::EndCall("Y");
+  }),
             door::kExitNormal);
   EXPECT_EQ(printed, 51);  // the next Print's first check point ended the call
   EXPECT_NE(call.sim.line.sent().find("line 50"), std::string::npos);

@@ -119,9 +119,9 @@ ChildOnDescriptor::ChildOnDescriptor(const ChildLaunch& launch, int end, int hel
   for (std::string& word : env_words) envp.push_back(word.data());
   envp.push_back(nullptr);
   const std::string folder = launch.folder.string();
-  const Exec exec{folder.c_str(), argv.data(), envp.data(),
-                  launch.terminal.empty() ? nullptr : launch.terminal.c_str(), launch.line_fd,
-                  launch.line_number};
+  const Exec exec{folder.c_str(), argv.data(),
+                  envp.data(),    launch.terminal.empty() ? nullptr : launch.terminal.c_str(),
+                  launch.line_fd, launch.line_number};
 
   // The child reports a failed start through this pipe; exec closes it, which says "started".
   int report[2];
@@ -187,8 +187,8 @@ ReadOnce ChildOnDescriptor::Read(double seconds) {
 }
 
 bool ChildOnDescriptor::ReadUntil(const std::function<bool()>& found, double timeout_seconds) {
-  return support::ReadUntil(found, [this](double left) { return Read(left); }, timeout_seconds,
-                            last_elapsed_);
+  return support::ReadUntil(
+      found, [this](double left) { return Read(left); }, timeout_seconds, last_elapsed_);
 }
 
 void ChildOnDescriptor::ReadFor(double seconds) {

@@ -46,8 +46,8 @@ namespace {
 // Some tests run scripts from their folder, so a tmpfs mounted noexec will not do.
 std::string FolderPattern() {
   struct statvfs shm {};
-  const bool in_memory = access("/dev/shm", W_OK | X_OK) == 0 &&
-                         statvfs("/dev/shm", &shm) == 0 && (shm.f_flag & ST_NOEXEC) == 0;
+  const bool in_memory = access("/dev/shm", W_OK | X_OK) == 0 && statvfs("/dev/shm", &shm) == 0 &&
+                         (shm.f_flag & ST_NOEXEC) == 0;
   const char* base = in_memory ? "/dev/shm" : "/tmp";
   return std::string(base) + "/brawlton-test-XXXXXX";
 }

@@ -2,8 +2,8 @@
 #include "support/server_process.h"
 
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -23,11 +23,11 @@ constexpr char kLoopbackLimits[] =
 ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
   // Every caller of a test comes from the loopback: the limits of one address are generous
   // unless the test's own settings (after them) say otherwise.
-  const std::string config = "telnet = 127.0.0.1:0\ngame_folder = " +
-                             game_folder().string() + "\ndata_folder = " +
-                             data_folder().string() + "\nnode_folder = " +
-                             node_folder().string() + "\nbundled_data = " BRAWLTON_SOURCE_DIR
-                             "/data\n" + kLoopbackLimits + std::string(settings) + "\n";
+  const std::string config = "telnet = 127.0.0.1:0\ngame_folder = " + game_folder().string() +
+                             "\ndata_folder = " + data_folder().string() +
+                             "\nnode_folder = " + node_folder().string() +
+                             "\nbundled_data = " BRAWLTON_SOURCE_DIR "/data\n" + kLoopbackLimits +
+                             std::string(settings) + "\n";
   folder_.WriteFile("server.cfg", config);
   Launch(std::move(binary));
 }

@@ -1,7 +1,8 @@
 // The real brawlton-server in a fresh folder of its own for one test: a configuration file
 // (the test's settings after listeners on free ports of the loopback), the game and data
-// folders beside it, its log (standard error) read from a pipe as the child's line. Ports are read from the server's "listening"
-// lines. Connect() opens a caller's TCP connection to a listener. Every wait is bounded.
+// folders beside it, its log (standard error) read from a pipe as the child's line. Ports are read
+// from the server's "listening" lines. Connect() opens a caller's TCP connection to a listener.
+// Every wait is bounded.
 #pragma once
 
 #include <sys/types.h>

@@ -48,9 +48,16 @@ inline constexpr TerminalKey kTerminalKeys[] = {
     {"linux", "F3", "\x1b[[C"},
     {"linux", "F4", "\x1b[[D"},
     {"linux", "F5", "\x1b[[E"},
-    {"BBS terminal, 8-bit CSI", "up", "\x9b" "A"},
-    {"BBS terminal, 8-bit CSI", "F5", "\x9b" "15~"},
-    {"BBS terminal, 8-bit CSI", "F1-F2", "\x9b" "11~\x9b" "12~"},
+    {"BBS terminal, 8-bit CSI", "up",
+     "\x9b"
+     "A"},
+    {"BBS terminal, 8-bit CSI", "F5",
+     "\x9b"
+     "15~"},
+    {"BBS terminal, 8-bit CSI", "F1-F2",
+     "\x9b"
+     "11~\x9b"
+     "12~"},
     {"DoorWay", "F1", {"\0;", 2}},
     {"DoorWay", "F2", {"\0<", 2}},
     {"DoorWay", "F5", {"\0?", 2}},

@@ -1,5 +1,7 @@
 // The PC character set: the CP437 to Unicode table both ways, and the 8x8 font that large
 // letters are drawn from.
+#include "text/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,7 +13,6 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace platform {

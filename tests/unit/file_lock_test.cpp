@@ -147,10 +147,15 @@ TEST_F(FileLockTest, StagedFileNamesAndTheirWriters) {
     const char* name;
     std::optional<long> writer;
   } cases[] = {
-      {"DOOR.SYS.4242.0.tmp", 4242},  {"Users.Dat.1.17.tmp", 1}, {"a.b.c.99.3.tmp", 99},
-      {"DOOR.SYS.tmp", std::nullopt}, {"DOOR.SYS.42.tmp", std::nullopt},
-      {".42.0.tmp", std::nullopt},    {"DOOR.SYS.x42.0.tmp", std::nullopt},
-      {"DOOR.SYS.42.0.tmpx", std::nullopt}, {"DOOR.SYS.1234567890.0.tmp", std::nullopt},
+      {"DOOR.SYS.4242.0.tmp", 4242},
+      {"Users.Dat.1.17.tmp", 1},
+      {"a.b.c.99.3.tmp", 99},
+      {"DOOR.SYS.tmp", std::nullopt},
+      {"DOOR.SYS.42.tmp", std::nullopt},
+      {".42.0.tmp", std::nullopt},
+      {"DOOR.SYS.x42.0.tmp", std::nullopt},
+      {"DOOR.SYS.42.0.tmpx", std::nullopt},
+      {"DOOR.SYS.1234567890.0.tmp", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::StagedFileWriter(c.name), c.writer) << c.name;
 }

@@ -13,9 +13,9 @@
 
 #include <string>
 
+#include "platform/real/pty_master.h"
 #include "platform/real/stream_line.h"
 #include "platform/real/telnet_line.h"
-#include "platform/real/pty_master.h"
 
 namespace {
 

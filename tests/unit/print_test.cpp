@@ -137,8 +137,8 @@ TEST_F(PrintOnSim, NamedOptionsAreTheKitsTenArguments) {
         screen += static_cast<char>(sim.console.At(row, column).attr);
       }
     }
-    return sim.line.sent().substr(before) + "|" + screen + "|" + std::to_string(state.cursor_row) + "," +
-           std::to_string(state.cursor_col);
+    return sim.line.sent().substr(before) + "|" + screen + "|" + std::to_string(state.cursor_row) +
+           "," + std::to_string(state.cursor_col);
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];

@@ -185,7 +185,8 @@ TEST(ServerBackoff, AFloodOfAddressesIsBounded) {
   Backoff backoff;
   for (std::size_t i = 0; i < 3 * Backoff::kMostAddresses; ++i) {
     const std::string address = "a" + std::to_string(i);
-    for (int j = 0; j < Backoff::kFreeFailures; ++j) backoff.Failed(address, static_cast<double>(i));
+    for (int j = 0; j < Backoff::kFreeFailures; ++j)
+      backoff.Failed(address, static_cast<double>(i));
   }
   // The newest are still held back after the table made room.
   EXPECT_GT(backoff.WaitFor("a" + std::to_string(3 * Backoff::kMostAddresses - 1),
@@ -205,12 +206,13 @@ TEST(ServerPasswordWorker, AnswersOnTheLoopInOrderWhileTheLoopGoesOn) {
   server::EventLoop loop(clock);
   server::PasswordWorker worker(loop, folder.PathOf("accounts.db"));
   std::vector<std::string> events;
-  worker.Run([](server::AccountStore& store) {
-    return store.Register("Jane Doe", "open sesame", server::Charset::kCp437);
-  },
-             [&](std::optional<server::Account> account) {
-               events.push_back(account ? "registered " + account->name : "refused");
-             });
+  worker.Run(
+      [](server::AccountStore& store) {
+        return store.Register("Jane Doe", "open sesame", server::Charset::kCp437);
+      },
+      [&](std::optional<server::Account> account) {
+        events.push_back(account ? "registered " + account->name : "refused");
+      });
   worker.Run([](server::AccountStore& store) { return store.Login("jane doe", "open sesame"); },
              [&](std::optional<server::Account> account) {
                events.push_back(account ? "login " + account->name : "refused");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,13 +99,22 @@ TEST(ServerLineEditor, KeepsPrintableTextWithinItsLengthAndDropsTheRest) {
   EXPECT_EQ(Edit("abc\r").text, "abc");
   EXPECT_EQ(Edit("abc\r").echo, "abc");
   EXPECT_EQ(Edit("abcdefghijk").text, "abcdefgh");  // the field's length
-  EXPECT_EQ(Edit("abc\b\x7F" "d").text, "ad");
+  EXPECT_EQ(Edit("abc\b\x7F"
+                 "d")
+                .text,
+            "ad");
   EXPECT_EQ(Edit("abc\b").echo, "abc\b \b");
-  EXPECT_EQ(Edit("\b\b").echo, "");                  // nothing to take back
-  EXPECT_EQ(Edit("a\x1B[Db\x1BOA" "c").text, "abc");  // arrow keys
-  EXPECT_EQ(Edit("a\x01\x07\x80\xFF" "b"s).text, "ab");
+  EXPECT_EQ(Edit("\b\b").echo, "");  // nothing to take back
+  EXPECT_EQ(Edit("a\x1B[Db\x1BOA"
+                 "c")
+                .text,
+            "abc");  // arrow keys
+  EXPECT_EQ(Edit("a\x01\x07\x80\xFF"
+                 "b"s)
+                .text,
+            "ab");
   EXPECT_EQ(Edit("pw", 8, true).echo, "**");
-  EXPECT_EQ(Edit("a\r\n").ends, 1);  // CR LF is one ENTER
+  EXPECT_EQ(Edit("a\r\n").ends, 1);   // CR LF is one ENTER
   EXPECT_EQ(Edit("a\r\0"s).ends, 1);  // and CR NUL
   EXPECT_EQ(Edit("a\n").ends, 1);
   EXPECT_EQ(Edit("\r\r").ends, 2);
@@ -156,7 +164,8 @@ TEST(ServerLoginScreen, TheBoxQuestionOnlyWhereTheCharacterSetIsAsked) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
-  server::LoginScreen asked("Board", [](std::string_view) { return false; }, true);
+  server::LoginScreen asked(
+      "Board", [](std::string_view) { return false; }, true);
   const std::string start = asked.Start();
   EXPECT_TRUE(ascii(start)) << start;
   EXPECT_NE(start.find("CHARSET"), std::string::npos);
@@ -173,7 +182,8 @@ TEST(ServerLoginScreen, TheBoxQuestionOnlyWhereTheCharacterSetIsAsked) {
   EXPECT_EQ(outcome.kind, Kind::kCharsetChosen);
   EXPECT_EQ(outcome.charset, server::Charset::kUtf8);
 
-  server::LoginScreen web("Board", [](std::string_view) { return false; }, false);
+  server::LoginScreen web(
+      "Board", [](std::string_view) { return false; }, false);
   const std::string page = web.Start();
   EXPECT_NE(page.find('\xC9'), std::string::npos);
   EXPECT_EQ(page.find("CHARSET"), std::string::npos);
@@ -221,8 +231,8 @@ TEST(ServerLoginScreen, EveryLineEndEndsOneFieldAcrossFields) {
 
       server::LoginScreen registration("Board", [](std::string_view) { return false; });
       registration.Start();
-      outcome = feed(registration, "new" + end + "Nora" + end + "secret1" + end + "secret1" +
-                                       end + "N" + end);
+      outcome = feed(registration,
+                     "new" + end + "Nora" + end + "secret1" + end + "secret1" + end + "N" + end);
       EXPECT_EQ(outcome.kind, Kind::kRegister);
       EXPECT_EQ(outcome.name, "Nora");
       EXPECT_EQ(outcome.password, "secret1");
@@ -283,7 +293,7 @@ TEST(ServerForwarded, TheLastEntryAPlainAddressOnly) {
   };
   const Case cases[] = {
       {{}, {"203.0.113.5"}, "203.0.113.5"},
-      {{}, {"10.0.0.1, 203.0.113.5"}, "203.0.113.5"},  // the client's own claim comes first
+      {{}, {"10.0.0.1, 203.0.113.5"}, "203.0.113.5"},       // the client's own claim comes first
       {{}, {"10.0.0.1", "198.51.100.7 "}, "198.51.100.7"},  // two lines: the last
       {{}, {"2001:db8::1"}, "2001:db8::1"},
       {{}, {"::ffff:192.0.2.9"}, "192.0.2.9"},
@@ -335,10 +345,14 @@ TEST(ServerRlogin, HandshakeInPiecesAndTheBoardsUserNames) {
     std::string caller;
   };
   const Case cases[] = {
-      {"[TBB]Jane", true, "TBB", "Jane"}, {"BBS2/Jane Doe", true, "BBS2", "Jane Doe"},
-      {"Jane", false, "", ""},            {"[]Jane", false, "", ""},
-      {"[TBB]", false, "", ""},           {"[TBB Jane", false, "", ""},
-      {"/Jane", false, "", ""},           {"BBS/", false, "", ""},
+      {"[TBB]Jane", true, "TBB", "Jane"},
+      {"BBS2/Jane Doe", true, "BBS2", "Jane Doe"},
+      {"Jane", false, "", ""},
+      {"[]Jane", false, "", ""},
+      {"[TBB]", false, "", ""},
+      {"[TBB Jane", false, "", ""},
+      {"/Jane", false, "", ""},
+      {"BBS/", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
@@ -358,7 +372,9 @@ TEST(ServerCharset, Cp437ToUtf8AndBackWithControlsAsTheyAre) {
   EXPECT_EQ(from_caller.Take("a\xE2\x95"), "a");
   EXPECT_EQ(from_caller.Take("\x94\r"), "\xC9\r");
   EXPECT_EQ(from_caller.Take("\xE2\x82\xAC"), "?");  // the euro sign: not in CP437
-  EXPECT_EQ(from_caller.Take("\xE2" "b"), "?b");     // a broken sequence
+  EXPECT_EQ(from_caller.Take("\xE2"
+                             "b"),
+            "?b");  // a broken sequence
   EXPECT_EQ(from_caller.Take("\xFF"), "?");
 }
 

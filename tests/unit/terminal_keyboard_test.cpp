@@ -1,6 +1,8 @@
 // The sysop's keyboard on a real terminal, as the kit's check points rely on it: a key that
 // is read and decoded outside a wait still counts as news (a new wake-up), so the next check
 // point looks at it; reading and finding nothing is no news.
+#include "platform/real/terminal_keyboard.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,9 +10,8 @@
 
 #include <string_view>
 
-#include "platform/real/real_clock.h"
-#include "platform/real/terminal_keyboard.h"
 #include "platform/real/pty_master.h"
+#include "platform/real/real_clock.h"
 
 namespace {
 
