@@ -4,7 +4,8 @@
 #                   cmake and the libraries the programs link; xterm.js for the web page
 #   deps.sh test    that and what the tests need besides (scripts/test.sh): the test
 #                   frameworks, clang's sanitizers, valgrind, the telnet, SSH, rlogin and tmux
-#                   clients, systemd's and fail2ban's checkers, Chromium, binkd; puppeteer-core
+#                   clients, systemd's and fail2ban's checkers, clang-format, Chromium, binkd;
+#                   puppeteer-core
 # As root it installs what is missing with apt-get, after one line saying what and why;
 # otherwise it names the packages and stops. With --dry-run it only says what it would install.
 set -euo pipefail
@@ -19,8 +20,8 @@ purpose=${1:-}
 build_packages=(cmake g++ make pkg-config libtelnet-dev libsodium-dev libsqlite3-dev libssh-dev
   libboost-dev libwslay-dev libssl-dev)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev tmux telnet groff-base systemd fail2ban
-  clang-14 libclang-rt-14-dev valgrind openssh-client sshpass rsh-redone-client chromium
-  fonts-dejavu-core binkd)
+  clang-14 libclang-rt-14-dev clang-format-14 valgrind openssh-client sshpass rsh-redone-client
+  chromium fonts-dejavu-core binkd)
 case "$purpose" in
   build)
     packages=("${build_packages[@]}")

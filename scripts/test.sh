@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (Release) with warnings as errors and runs every test (unit, sim, e2e and
+# Checks that every C++ file is as the root .clang-format lays it out; builds everything
+# (Release) with warnings as errors and runs every test (unit, sim, e2e and
 # the long real-time soak tests) with ctest, one whole call of the program under valgrind among
 # them; then the suite again, but for the soak tests, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
@@ -97,6 +98,9 @@ fuzz_all() {
   done
   return "$failed"
 }
+
+stage "formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
 
 stage "plain build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBRAWLTON_WERROR=ON >/dev/null
