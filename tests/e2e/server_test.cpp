@@ -753,6 +753,20 @@ TEST(Server, OutOfDescriptorsTheListenerRestsAndTakesCallersAgain) {
   EXPECT_TRUE(server.WaitForLog("accepting connections again")) << server.log();
 }
 
+// A server that has written more than a pipe holds while the test was busy elsewhere (here a
+// run of SIGHUPs, each a line) still takes the next caller: its log never waits for a reader.
+TEST(Server, ALongLogNobodyReadMeanwhileLeavesTheServerTakingCallers) {
+  ServerProcess server;
+  ASSERT_NE(server.Port("telnet"), 0);
+  for (int i = 0; i < 2000; ++i) {
+    server.Signal(SIGHUP);
+    usleep(200);
+  }
+  auto player = Telnet(server);
+  EXPECT_TRUE(player->WaitFor("Your name: ", 10)) << player->screen().Dump();
+  EXPECT_GT(server.log().size(), 64u * 1024) << "the log stayed within a pipe's room";
+}
+
 // `brawlton-server accounts ...` run as the sysop runs it beside the running server, with its
 // answer and exit code.
 support::Finished Accounts(ServerProcess& server, const std::string& words,

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace support {
@@ -29,6 +30,8 @@ ServerProcess::ServerProcess(std::string_view settings, std::string binary) {
                              "\nbundled_data = " BRAWLTON_SOURCE_DIR "/data\n" + kLoopbackLimits +
                              std::string(settings) + "\n";
   folder_.WriteFile("server.cfg", config);
+  log_reader_ = open(folder_.PathOf("server.log").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (log_reader_ < 0) throw std::runtime_error("server.log");
   Launch(std::move(binary));
 }
 
@@ -39,18 +42,28 @@ void ServerProcess::Restart() {
 
 void ServerProcess::Launch(std::string binary) {
   binary_ = binary;
-  int log_pipe[2];
-  if (pipe2(log_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const int log_writer =
+      open(folder_.PathOf("server.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (log_writer < 0) throw std::runtime_error("server.log");
   ChildLaunch launch;
   launch.folder = folder_.path();
   launch.argv = {binary, "--config", config_file().string()};
-  launch.line_fd = log_pipe[1];
+  launch.line_fd = log_writer;
   launch.line_number = 2;
-  child_ = std::make_unique<ChildOnDescriptor>(launch, log_pipe[0], log_pipe[1],
-                                               [this](std::string_view bytes) {
-                                                 log_.append(bytes);
-                                                 return std::string();
-                                               });
+  child_ = std::make_unique<ChildOnDescriptor>(launch, -1, log_writer,
+                                               [](std::string_view) { return std::string(); });
+}
+
+void ServerProcess::ReadLog() {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(log_reader_, buffer, sizeof buffer);
+    if (n > 0) {
+      log_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return;
+    }
+  }
 }
 
 ServerProcess::~ServerProcess() {
@@ -58,17 +71,22 @@ ServerProcess::~ServerProcess() {
     child_->Signal(SIGTERM);
     child_->WaitExit(10);  // the child's own destructor kills it after that
   }
+  close(log_reader_);
 }
 
 const std::string& ServerProcess::log() {
-  child_->Read(0);
+  ReadLog();
   return log_;
 }
 
 bool ServerProcess::WaitForLog(std::string_view text, double timeout_seconds, std::size_t from) {
-  return child_->ReadUntil(
-      [&] { return log_.size() > from && log_.find(text, from) != std::string::npos; },
-      timeout_seconds);
+  const double until = MonotonicNow() + timeout_seconds;
+  for (;;) {
+    ReadLog();
+    if (log_.size() > from && log_.find(text, from) != std::string::npos) return true;
+    if (MonotonicNow() >= until) return false;
+    usleep(5000);
+  }
 }
 
 int ServerProcess::Port(std::string_view protocol, double timeout_seconds) {

@@ -1,8 +1,9 @@
 // The real brawlton-server in a fresh folder of its own for one test: a configuration file
 // (the test's settings after listeners on free ports of the loopback), the game and data
-// folders beside it, its log (standard error) read from a pipe as the child's line. Ports are read
-// from the server's "listening" lines. Connect() opens a caller's TCP connection to a listener.
-// Every wait is bounded.
+// folders beside it, its log (standard error) written to server.log in that folder, which the
+// test reads as it goes: a file, so a test or benchmark busy with its callers never stalls the
+// server on a full pipe. Ports are read from the server's "listening" lines. Connect() opens a
+// caller's TCP connection to a listener. Every wait is bounded.
 #pragma once
 
 #include <sys/types.h>
@@ -49,11 +50,13 @@ class ServerProcess {
 
  private:
   void Launch(std::string binary);
+  void ReadLog();  // what the server wrote since the last look, onto log_
 
   PlayFolder folder_;
   std::string binary_;
   std::string log_;
-  std::unique_ptr<ChildOnDescriptor> child_;  // its line is the server's standard error
+  int log_reader_ = -1;                       // server.log, read from where log_ ends
+  std::unique_ptr<ChildOnDescriptor> child_;  // no line of its own: the log is a file
 };
 
 // A TCP connection (close-on-exec) to `port` of 127.0.0.1 from the loopback address `from`
