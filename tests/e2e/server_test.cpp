@@ -171,8 +171,9 @@ bool CarriesUtf8(const std::string& wire) {
 // on. SIGHUP re-reads a configuration of three nodes, and the third gets node 3; --who shows
 // all three. SIGTERM then tells every caller and hangs up all three calls: each door ends its
 // call, and the server exits within a few seconds.
-// The timer of the server's end of a connection to `port`, from /proc/net/tcp: 2 while a
-// keepalive timer is armed, 1 while data waits for its acknowledgement, 0 for none.
+// The timer of the server's end of a connection to 127.0.0.1:`port`, from /proc/net/tcp: 2 while
+// a keepalive timer is armed, 1 while data waits for its acknowledgement, 0 for none. (A client
+// of another test, bound to another loopback address, may have the same port number at its end.)
 std::optional<int> ServerEndTimer(int port) {
   std::ifstream table("/proc/net/tcp");
   std::string line;
@@ -182,7 +183,7 @@ std::optional<int> ServerEndTimer(int port) {
     std::string slot, local, remote, state, queues, timer;
     fields >> slot >> local >> remote >> state >> queues >> timer;
     const std::size_t colon = local.find(':');
-    if (state == "01" && colon != std::string::npos &&
+    if (state == "01" && colon != std::string::npos && local.substr(0, colon) == "0100007F" &&
         std::stoi(local.substr(colon + 1), nullptr, 16) == port) {
       return std::stoi(timer.substr(0, timer.find(':')), nullptr, 16);
     }
