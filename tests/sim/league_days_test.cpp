@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
+#include <utility>
 
 #include "platform/sim/sim.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
-#include "sysop/commands.h"
+#include "support/sysop_in_process.h"
 
 namespace {
 
@@ -27,14 +27,8 @@ struct Ran {
 // brawlton-sysop --init ARGS in `folder`, in this process, on `clock`.
 Ran Sysop(const support::PlayFolder& folder, std::vector<std::string> args,
           const platform::Clock& clock) {
-  args.insert(args.begin(), "--init");
-  std::istringstream in;
-  std::ostringstream out, err;
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder.path());
-  const int code = sysop::RunCommand(args, {in, out, err, false}, clock);
-  fs::current_path(previous);
-  return {code, out.str() + err.str()};
+  const support::SysopRun run = support::RunSysopIn(folder, std::move(args), clock);
+  return {run.code, run.out + run.err};
 }
 
 std::string LastLine(const std::string& text) {

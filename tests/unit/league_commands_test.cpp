@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "platform/sim/sim.h"
 #include "support/play_folder.h"
+#include "support/sysop_in_process.h"
 #include "sysop/commands.h"
 
 namespace {
@@ -44,17 +44,10 @@ TEST(LeagueCommands, MistakesAreOneLineAndMakeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     support::PlayFolder folder;
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "--init");
-    std::istringstream in;
-    std::ostringstream out, err;
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder.path());
-    const int code = sysop::RunCommand(args, {in, out, err, false}, clock);
-    fs::current_path(previous);
-    EXPECT_EQ(code, sysop::kExitFailed);
-    EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
-    EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
+    const support::SysopRun run = support::RunSysopIn(folder, c.args, clock);
+    EXPECT_EQ(run.code, sysop::kExitFailed);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_FALSE(fs::exists(folder.PathOf("league/league.cfg")));
     EXPECT_FALSE(fs::exists(folder.PathOf("league/secret.key")));
   }
