@@ -12,7 +12,7 @@
 // process outside its call.
 //
 // The ruleset is built in the server for each call and put on the door in the child between
-// fork() and exec(), where only async-signal-safe calls are made.
+// vfork() and exec(), where only system calls are made.
 #pragma once
 
 #include <filesystem>

@@ -37,10 +37,25 @@ std::vector<std::string> DoorEnvironment() {
   return env;
 }
 
-// In the child, after fork(): only async-signal-safe calls, then exec or _exit.
-[[noreturn]] void RunDoor(const std::string& program, const std::string& config_file,
-                          const std::string& game_folder, std::vector<char*>& env, int socket,
-                          const char* pty_slave, int node_lock, int ruleset) {
+// What the child needs, made ready before it starts.
+struct DoorLaunch {
+  const char* program;
+  const char* config_file;
+  const char* game_folder;
+  char** env;
+  int socket;
+  const char* pty_slave;  // nullptr: the door has the socket
+  int node_lock;
+  int ruleset;
+};
+
+// In the child, which shares the server's memory until it execs: only system calls on what
+// `launch` points to, then exec or _exit.
+[[noreturn]] void RunDoor(const DoorLaunch& launch) {
+  const int socket = launch.socket;
+  const char* pty_slave = launch.pty_slave;
+  const int node_lock = launch.node_lock;
+  const int ruleset = launch.ruleset;
   // Out of the way of the numbers the line takes below.
   const int lock = fcntl(node_lock, F_DUPFD, 64);
   const int confinement = ruleset >= 0 ? fcntl(ruleset, F_DUPFD, 64) : -1;
@@ -74,11 +89,21 @@ std::vector<std::string> DoorEnvironment() {
   // a right the server lacks, and the door reaches only what door_confinement.h names.
   if (!ConfineThisProcess(confinement)) _exit(126);
   close_range(static_cast<unsigned>(lock_number) + 1, ~0U, 0);
-  if (chdir(game_folder.c_str()) != 0) _exit(127);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(config_file.c_str()),
+  if (chdir(launch.game_folder) != 0) _exit(127);
+  char* argv[] = {const_cast<char*>(launch.program), const_cast<char*>(launch.config_file),
                   nullptr};
-  execve(program.c_str(), argv, env.data());
+  execve(launch.program, argv, launch.env);
   _exit(127);
+}
+
+// The door's process, started with vfork(): the server's thread waits until the door has
+// exec'd, and nothing of the server's memory is copied or marked copy-on-write. With fork(),
+// every door started while the password threads hash would copy the page tables of their
+// 64 MiB each and make every one of those pages fault on its next write.
+pid_t SpawnDoor(const DoorLaunch& launch) {
+  const pid_t pid = vfork();
+  if (pid == 0) RunDoor(launch);
+  return pid;
 }
 
 }  // namespace
@@ -164,11 +189,9 @@ DoorProcess StartDoorProcess(const ServerConfig& config, const fs::path& door, i
     if (process.pty_slave >= 0) close(process.pty_slave);
     throw;
   }
-  process.pid = fork();
-  if (process.pid == 0) {
-    RunDoor(program, config_text, game_folder, env_pointers, socket,
-            socket < 0 ? slave_name.c_str() : nullptr, node_lock, ruleset);
-  }
+  process.pid =
+      SpawnDoor({program.c_str(), config_text.c_str(), game_folder.c_str(), env_pointers.data(),
+                 socket, socket < 0 ? slave_name.c_str() : nullptr, node_lock, ruleset});
   if (ruleset >= 0) close(ruleset);
   if (process.pid < 0) {
     if (process.pty_master >= 0) close(process.pty_master);
