@@ -9,6 +9,7 @@
 //              [--benchmark_... flags]
 //   door_bench --only=scale-server [--scale-typing=200] [--scale-idle=2000]
 //              [--scale-seconds=60] [--scale-rounds=2] [--scale-burst=100]
+//              [--scale-ways=telnet-pc,telnet-utf8,ssh,web]
 // (the server at scale beside its peers runs only when named: it takes a quarter of an hour)
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -110,6 +111,9 @@ Options Parse(int argc, char** argv) {
       options.scale_server.rounds = std::stoi(*rounds);
     } else if (auto burst = value("--scale-burst")) {
       options.scale_server.burst = std::stoi(*burst);
+    } else if (auto ways = value("--scale-ways")) {
+      std::stringstream parts(*ways);
+      for (std::string way; std::getline(parts, way, ',');) options.scale_server.ways.insert(way);
     } else {
       options.benchmark_args.push_back(argv[i]);
     }

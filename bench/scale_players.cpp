@@ -233,6 +233,7 @@ bool ScalePlayer::Advance() {
     if (again != std::string::npos) {
       seen = again + retry_on.size();
       step = 0;
+      ++retries;
     }
   }
   while (step < script.size()) {

@@ -36,6 +36,7 @@ class ScalePlayer {
   std::vector<Step> script;
   // A text that sends the script back to its start (a login told to try again).
   std::string retry_on;
+  int retries = 0;  // how often it came
   std::size_t step = 0;
   std::size_t seen = 0;  // where the next wait looks from
   bool Advance();        // true once the script is through

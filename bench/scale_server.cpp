@@ -41,10 +41,8 @@ constexpr char kDoorsFirstBytes[] = "\x1b[6n";
 constexpr char kTryAgain[] = "try again in a moment";
 constexpr double kReadySeconds = 300;  // the most a crowd may take to be in its calls
 constexpr int kMostNodes = 999;
-// Callers at the login at once: a crowd comes in a few dozen at a time; a burst as many as
-// the server's queue of password checks takes.
+// Callers at the login at once: a crowd comes in a few dozen at a time; a burst all at once.
 constexpr std::size_t kLoginsAtOnce = 32;
-constexpr std::size_t kBurstAtOnce = 60;  // the most the server's configuration takes
 
 // --- the processes of a path ------------------------------------------------------------
 
@@ -551,14 +549,17 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
       std::unique_ptr<Peer> websocketd = have_websocketd ? Websocketd() : nullptr;
       std::unique_ptr<SshdPeer> sshd = have_sshd ? std::make_unique<SshdPeer>() : nullptr;
       struct Way {
+        std::string key;
         std::string name;
         std::vector<Path> paths;
       };
       std::vector<Way> ways;
-      ways.push_back({"telnet PC (socket handed over)", {{"server", ours, telnet("P")}}});
-      ways.push_back({"telnet UTF-8 (door's terminal)", {{"server", ours, telnet("U")}}});
-      ways.push_back({"SSH", {{"server", ours, ssh}}});
-      ways.push_back({"web", {{"server", ours, web}}});
+      ways.push_back(
+          {"telnet-pc", "telnet PC (socket handed over)", {{"server", ours, telnet("P")}}});
+      ways.push_back(
+          {"telnet-utf8", "telnet UTF-8 (door's terminal)", {{"server", ours, telnet("U")}}});
+      ways.push_back({"ssh", "SSH", {{"server", ours, ssh}}});
+      ways.push_back({"web", "web", {{"server", ours, web}}});
       if (telnetd) {
         for (int w : {0, 1}) {
           ways[w].paths.push_back({"telnetd", {telnetd->pid()}, [&](int i) {
@@ -585,6 +586,7 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
                                  }});
       }
       for (Way& way : ways) {
+        if (!options.ways.empty() && options.ways.count(way.key) == 0) continue;
         AddTypingRows(table, way.name,
                       TypingWay(way.paths, options.typing, options.seconds, options.rounds),
                       options.typing);
@@ -679,6 +681,7 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
     // A burst of logins at once: telnet players (PC characters) to the server's login screen,
     // and, beside it, key logins to sshd.
     if (options.burst > 0) {
+      int turned_away = 0;  // logins told to try again
       auto burst = [&](const std::string& name,
                        const std::function<std::unique_ptr<ScalePlayer>(int)>& make) {
         std::cerr << "door_bench: scale-server: a burst of " << options.burst << " logins on "
@@ -686,10 +689,14 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
         ScaleDriver driver;
         Players players;
         const double start = Now();
-        BringIn(driver, players, options.burst, make, kBurstAtOnce, name);
-        return options.burst / (Now() - start);
+        BringIn(driver, players, options.burst, make, static_cast<std::size_t>(options.burst),
+                name);
+        const double rate = options.burst / (Now() - start);
+        for (const auto& player : players) turned_away += player->retries;
+        return rate;
       };
       const double ours_rate = burst("server", telnet("P"));
+      const int ours_turned_away = turned_away;
       std::vector<std::pair<std::string, double>> peers;
       if (have_sshd) {
         SshdPeer sshd;
@@ -701,7 +708,8 @@ void ScaleServer(Table& table, const ScaleServerOptions& options) {
       table.Add({"scale: logins a second in a burst of " + std::to_string(options.burst) +
                      " (telnet, Argon2id)",
                  Compared(
-                     ours_rate, peers, false, [](double r) { return Fixed(r, 1); }, &ratio),
+                     ours_rate, peers, false, [](double r) { return Fixed(r, 1); }, &ratio) +
+                     "; " + std::to_string(ours_turned_away) + " of the server's told to try again",
                  ">= 30", ours_rate >= 30});
     }
     table.Add({"scale: paths found", found, "", std::nullopt});

@@ -6,6 +6,9 @@
 // figure is printed as a ratio to the best peer's.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "table.h"
 
 namespace bench {
@@ -16,6 +19,8 @@ struct ScaleServerOptions {
   double seconds = 60;  // the typing and the idle windows
   int rounds = 2;       // the typing window in this many turns per path, interleaved
   int burst = 100;      // logins at once
+  // The ways in that type ("telnet-pc", "telnet-utf8", "ssh", "web"); empty: all of them.
+  std::set<std::string> ways;
 };
 
 void ScaleServer(Table& table, const ScaleServerOptions& options);

@@ -58,7 +58,8 @@ struct ServerConfig {
   int max_calls_per_address = 4;
   int registrations_per_hour = 5;
   // Threads that check passwords at once (each check holds 64 MiB while it runs); 0: the
-  // machine's cores, at most four.
+  // cores the server may run on, at most four. The checks waiting for a thread are at most
+  // max_logins, one for each connection at the login.
   int password_threads = 0;
   // Seconds between two pings to a web player's page (0: none), so that a proxy in front of
   // the server does not close a call that is quiet while its caller reads.

@@ -13,6 +13,10 @@
 namespace server {
 namespace {
 
+// Addresses whose new accounts of the hour are counted, before those of an hour ago are
+// forgotten.
+constexpr std::size_t kMostAddressesRemembered = 6400;
+
 std::string Seconds(double wait) { return std::to_string(static_cast<long>(std::ceil(wait))); }
 
 std::string Who(const CheckRequest& request) {
@@ -85,7 +89,7 @@ void LoginChecks::Submit(CheckRequest request, std::weak_ptr<void> owner,
            "one at a time");
     return;
   }
-  if (waiting_.size() >= kMostWaiting) {
+  if (waiting_.size() >= most_waiting_) {
     Refuse(
         pending,
         {CheckAnswer::Kind::kBusy, std::nullopt, 0, "The server is busy; try again in a moment."},
@@ -170,7 +174,7 @@ void LoginChecks::Finished(Pending& pending, std::optional<Account> account) {
                 "The server could not save your account; please try later."};
     } else if (account) {
       LogEvent("new player " + text::Quoted(account->name) + from);
-      if (registrations_.size() > kMostWaiting * 100) {
+      if (registrations_.size() > kMostAddressesRemembered) {
         std::erase_if(registrations_, [now = clock_.Now()](const auto& entry) {
           return now - entry.second.back() >= 3600;
         });

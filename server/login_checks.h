@@ -3,8 +3,12 @@
 //
 // - One check at a time for an address: a second login from an address whose check is still
 //   under way is told to try again in a moment, without a thread being used for it.
-// - A bounded queue: when kMostWaiting checks already wait for a thread, the next caller is
-//   told the server is busy.
+// - A bounded queue, as long as the connections at the login may be (max_logins): each of
+//   them has at most one check under way, so a burst of callers as large as the server takes
+//   is checked in turn, each waiting at its prompt, and none is turned away. A waiting check
+//   holds only a name and a password (the 64 MiB of a hash are taken when a thread runs it);
+//   past the bound (lowered on a reload while checks wait) the next caller is told the server
+//   is busy.
 // - The back-off (backoff.h), per address and per account name: a check counts as a failure
 //   the moment it is handed to a thread (a success, when it comes, clears the address and the
 //   name), so at most Backoff::kFreeFailures checks run before the first wait, however many
@@ -21,6 +25,7 @@
 // accounts an hour; a change of password is checked as a login.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -67,9 +72,9 @@ struct CheckAnswer {
 
 class LoginChecks {
  public:
-  static constexpr std::size_t kMostWaiting = 64;
-
-  LoginChecks(const Clock& clock, PasswordRunner& runner) : clock_(clock), runner_(runner) {}
+  // `most_waiting`: the most checks that wait for a thread, at least one.
+  LoginChecks(const Clock& clock, PasswordRunner& runner, std::size_t most_waiting)
+      : clock_(clock), runner_(runner), most_waiting_(std::max<std::size_t>(1, most_waiting)) {}
 
   // Checks `request`; `done` gets the answer at once or later on the loop, unless `owner` has
   // expired by then (the check is then dropped if it has not started).
@@ -83,6 +88,7 @@ class LoginChecks {
   void Forgive(const std::string& address, int count);
   // The most new accounts one address makes in an hour.
   void SetRegistrationsPerHour(int most) { registrations_per_hour_ = most; }
+  void SetMostWaiting(std::size_t most) { most_waiting_ = std::max<std::size_t>(1, most); }
 
  private:
   struct Pending {
@@ -107,6 +113,7 @@ class LoginChecks {
   // By address: when its accounts of the last hour were made.
   std::unordered_map<std::string, std::deque<double>> registrations_;
   int registrations_per_hour_ = 5;
+  std::size_t most_waiting_;
   std::deque<Pending> waiting_;
   int running_ = 0;
 };

@@ -1,6 +1,7 @@
 // The password threads.
 #include "server/password_worker.h"
 
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -35,9 +36,15 @@ PasswordWorker::~PasswordWorker() {
   close(wake_fd_);
 }
 
+// The cores the server may run on (a host that pins it to a few counts those), not the
+// machine's.
 int PasswordWorker::DefaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1U, 4U));
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                        ? CPU_COUNT(&allowed)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, 4);
 }
 
 void PasswordWorker::Run(Job job, Done done) {

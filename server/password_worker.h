@@ -46,8 +46,8 @@ class PasswordWorker : public PasswordRunner {
   void Run(Job job, Done done) override;
   int threads() const override { return static_cast<int>(threads_.size()); }
 
-  // The default number of threads: the machine's cores, at most four (each check holds
-  // 64 MiB while it runs).
+  // The default number of threads: the cores the server may run on, at most four (each check
+  // holds 64 MiB while it runs).
   static int DefaultThreads();
 
  private:

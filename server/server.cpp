@@ -137,7 +137,9 @@ void Server::Prepare() {
   passwords_ = std::make_unique<PasswordWorker>(
       loop_, config_.data_folder / "accounts.db",
       config_.password_threads > 0 ? config_.password_threads : PasswordWorker::DefaultThreads());
-  checks_ = std::make_unique<LoginChecks>(clock_, *passwords_);
+  // Each connection at the login has at most one check waiting.
+  checks_ = std::make_unique<LoginChecks>(clock_, *passwords_,
+                                          static_cast<std::size_t>(config_.max_logins));
   checks_->SetRegistrationsPerHour(config_.registrations_per_hour);
   door_program_ = DoorProgram(config_);
   if (access(door_program_.c_str(), X_OK) != 0) {
@@ -426,6 +428,7 @@ void Server::Reload() {
   config_.max_calls_per_address = fresh.max_calls_per_address;
   config_.registrations_per_hour = fresh.registrations_per_hour;
   checks_->SetRegistrationsPerHour(config_.registrations_per_hour);
+  checks_->SetMostWaiting(static_cast<std::size_t>(config_.max_logins));
   nodes_.Resize(config_.nodes);
   LogEvent("configuration re-read from " + config_file_.string());
 }

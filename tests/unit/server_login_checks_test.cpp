@@ -2,7 +2,8 @@
 // holds each job until the test answers it, so the test sees which checks were handed over
 // and in what order. However many guesses come at once, from one address or for one name
 // from many, at most three are checked before the first wait; one address has one check at a
-// time; the queue is bounded; a gone caller's check is never run; a success clears the name.
+// time; the queue is bounded (a burst up to its bound is checked in turn, none turned away);
+// a gone caller's check is never run; a success clears the name.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -17,6 +18,8 @@
 namespace {
 
 using Kind = server::CheckAnswer::Kind;
+
+constexpr std::size_t kMostWaiting = 16;
 
 class HeldRunner : public server::PasswordRunner {
  public:
@@ -76,7 +79,7 @@ TEST(ServerLoginChecks, ConcurrentGuessesGetThreeChecksBeforeTheFirstWait) {
     SCOPED_TRACE(crowd.label);
     support::VirtualClock clock;
     HeldRunner runner(4);
-    server::LoginChecks checks(clock, runner);
+    server::LoginChecks checks(clock, runner, kMostWaiting);
     Guesses guesses;
     bool waited = false;
     for (int round = 0; round < 5 && !waited; ++round) {
@@ -101,7 +104,7 @@ TEST(ServerLoginChecks, ConcurrentGuessesGetThreeChecksBeforeTheFirstWait) {
 TEST(ServerLoginChecks, ANamesWaitDoublesAndASuccessClearsIt) {
   support::VirtualClock clock;
   HeldRunner runner(4);
-  server::LoginChecks checks(clock, runner);
+  server::LoginChecks checks(clock, runner, kMostWaiting);
   Guesses guesses;
   for (int i = 0; i < 3; ++i) {
     Submit(checks, guesses, Guess("Jane Doe", "203.0.113." + std::to_string(i)));
@@ -128,13 +131,45 @@ TEST(ServerLoginChecks, ANamesWaitDoublesAndASuccessClearsIt) {
   EXPECT_EQ(runner.running.size(), 1u);  // checked at once again
 }
 
+// A burst of players, each from an address of its own with the right password: as many as
+// the bound wait at their prompts beside those the threads run, and every one is let in in
+// turn, no more than the threads at once; only the one past the bound is told the server is
+// busy. A bound lowered meanwhile (a reload) turns newcomers away but keeps those waiting.
+TEST(ServerLoginChecks, ABurstAsLargeAsTheBoundIsCheckedInTurn) {
+  support::VirtualClock clock;
+  HeldRunner runner(4);
+  constexpr std::size_t kBurst = 100;
+  server::LoginChecks checks(clock, runner, kBurst);
+  Guesses burst;
+  auto arrive = [&](std::size_t i) {
+    Submit(checks, burst, Guess("Player " + std::to_string(i), "10.0.0." + std::to_string(i)));
+  };
+  for (std::size_t i = 0; i < kBurst + 4; ++i) arrive(i);
+  EXPECT_EQ(runner.running.size(), 4u);
+  EXPECT_EQ(CountKind(burst, Kind::kBusy), 0);
+  arrive(kBurst + 4);
+  EXPECT_EQ(CountKind(burst, Kind::kBusy), 1);
+
+  checks.SetMostWaiting(10);
+  arrive(kBurst + 5);
+  EXPECT_EQ(CountKind(burst, Kind::kBusy), 2);
+  server::Account account;
+  while (!runner.running.empty()) {
+    EXPECT_LE(runner.running.size(), 4u);
+    account.name = "Player " + std::to_string(account.id++);
+    runner.Answer(account);
+  }
+  EXPECT_EQ(runner.answered, static_cast<int>(kBurst + 4));
+  EXPECT_EQ(CountKind(burst, Kind::kIn), static_cast<int>(kBurst + 4));
+}
+
 // One thread: what waits for it is bounded, one address has one check at a time, and the
 // check of a caller who hung up while it waited is dropped unrun; a password no account can
 // have fails at once, without a thread, and counts.
 TEST(ServerLoginChecks, OneAtATimeABoundedQueueAndGoneCallersDropped) {
   support::VirtualClock clock;
   HeldRunner runner(1);
-  server::LoginChecks checks(clock, runner);
+  server::LoginChecks checks(clock, runner, kMostWaiting);
   Guesses first;
   Submit(checks, first, Guess("Jane Doe", "192.0.2.1"));
   Submit(checks, first, Guess("Jane Doe", "192.0.2.1"));
@@ -145,7 +180,7 @@ TEST(ServerLoginChecks, OneAtATimeABoundedQueueAndGoneCallersDropped) {
   Guesses gone;
   Submit(checks, gone, Guess("Sal", "192.0.2.2"));
   Guesses crowd;
-  for (std::size_t i = 0; i < server::LoginChecks::kMostWaiting; ++i) {
+  for (std::size_t i = 0; i < kMostWaiting; ++i) {
     Submit(checks, crowd, Guess("Sal", "198.51.100." + std::to_string(i)));
   }
   ASSERT_TRUE(crowd.answers.back());  // the one past the bound
@@ -177,7 +212,7 @@ TEST(ServerLoginChecks, OneAtATimeABoundedQueueAndGoneCallersDropped) {
 TEST(ServerLoginChecks, NewAccountsAnHourPerAddress) {
   support::VirtualClock clock;
   HeldRunner runner(1);
-  server::LoginChecks checks(clock, runner);
+  server::LoginChecks checks(clock, runner, kMostWaiting);
   checks.SetRegistrationsPerHour(2);
   Guesses made;
   const auto registration = [](const std::string& address) {

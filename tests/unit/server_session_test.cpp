@@ -144,7 +144,7 @@ class FakeHost : public server::SessionHost {
   server::ServerConfig config_;
   server::AccountStore accounts_;
   server::PasswordWorker passwords_;
-  server::LoginChecks checks_{clock_, passwords_};
+  server::LoginChecks checks_{clock_, passwords_, 64};
   server::NodeTable nodes_{1};
   std::filesystem::path door_program_;
   std::map<server::Session*, std::unique_ptr<server::Session>> sessions_;
