@@ -1,9 +1,8 @@
-// Choosing the drop-file reader by the end of the configured path, and the frame every reader
-// runs in: a fault while reading is reported by ReportError, a refused file gets its message,
-// and either way the program ends before anything reaches the caller.
+// Running the drop-file reader that the configured path's format (drop_format.cpp) chooses, and
+// the frame every reader runs in: a fault while reading is reported by ReportError, a refused
+// file gets its message, and either way the program ends before anything reaches the caller.
 #include "door/getsys/getsys.h"
 
-#include <array>
 #include <string>
 
 #include "door/getsys/fields.h"
@@ -17,24 +16,6 @@
 namespace door {
 
 namespace {
-
-struct ChoiceRule {
-  enum class Test { kEndsWith, kEndContains };
-  Test test;
-  std::string_view text;
-  std::size_t tail;  // how many characters at the end are looked at
-  DropFormat format;
-};
-
-// Tested in this order; the first match wins.
-constexpr std::array<ChoiceRule, 6> kChoiceRules = {{
-    {ChoiceRule::Test::kEndsWith, "PCBOARD.SYS", 11, DropFormat::kPcboardSys},
-    {ChoiceRule::Test::kEndsWith, "USERS.SYS", 9, DropFormat::kUsersSys},
-    {ChoiceRule::Test::kEndsWith, "DOOR32.SYS", 10, DropFormat::kDoor32Sys},
-    {ChoiceRule::Test::kEndsWith, "DOOR.SYS", 8, DropFormat::kDoorSys},
-    {ChoiceRule::Test::kEndsWith, "CALLINFO.BBS", 12, DropFormat::kCallinfoBbs},
-    {ChoiceRule::Test::kEndContains, "DORINFO", 12, DropFormat::kDorinfoDef},
-}};
 
 // Every text the door takes from a drop file (and the configuration file's names), with its
 // control characters as "?". The password is left as read: the door never shows or stores
@@ -137,17 +118,6 @@ void TakeCallFromClock() {
   state.logon_minute = fields::MinuteOfTimeText(state.logon_time);
   state.times_on = 1;
   state.last_call_date = "01-01-80";
-}
-
-DropFormat ChooseDropFile(std::string_view upper_path) {
-  for (const ChoiceRule& rule : kChoiceRules) {
-    std::string_view tail =
-        upper_path.substr(upper_path.size() > rule.tail ? upper_path.size() - rule.tail : 0);
-    bool match = rule.test == ChoiceRule::Test::kEndsWith ? tail == rule.text
-                                                          : tail.find(rule.text) != tail.npos;
-    if (match) return rule.format;
-  }
-  return DropFormat::kNone;
 }
 
 void ReadDropFile() {

@@ -1,27 +1,15 @@
-// The drop-file readers: which BBS drop file the configured path names, and reading it into
-// the door state at the start of a call. The writers of door/putsys hand the same file back.
+// The drop-file readers: reading the BBS drop file that the configured path names
+// (drop_format.h) into the door state at the start of a call. The writers of door/putsys hand
+// the same file back.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "door/getsys/drop_format.h"
+
 namespace door {
-
-enum class DropFormat {
-  kNone,  // no known drop file: a configuration error
-  kPcboardSys,
-  kUsersSys,
-  kDoorSys,
-  kDoor32Sys,
-  kCallinfoBbs,
-  kDorinfoDef,
-};
-
-// The format named by the end of the upper-cased drop-file path; the first rule that matches
-// wins, so a path ending in USERS.SYS is never taken for PCBOARD.SYS. DOOR32.SYS is tested
-// before DOOR.SYS (whose last 8 characters it does not share, so either order would do).
-DropFormat ChooseDropFile(std::string_view upper_path);
 
 // What DOOR32.SYS says about the caller's line beyond the door state: how the caller is
 // connected (line 1) and the descriptor the BBS handed the door (line 2), which the program

@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include "door/vantry/error_numbers.h"
-#include "door/vantry/kit.h"
 #include "platform/file_lock.h"
 #include "platform/plain_file.h"
 

@@ -46,14 +46,6 @@ struct CallEnded {
   int exit_code = kExitNormal;
 };
 
-// A run-time or file fault, by its error number (53 "File not found", 62 "Input Past End",
-// ...). Thrown where it happens and caught by the error trap or a drop-file reader's frame.
-struct RuntimeFault {
-  std::int16_t error_number = 0;
-  std::int16_t location = 0;
-  std::string detail = {};  // added to the VANTRY.ERR line: the file a lock wait gave up on
-};
-
 // A lock wait that ran out ends the call with this error (DOS's "Permission denied", the error
 // of a file another program has locked).
 inline constexpr std::int16_t kLockedFileError = kPermissionDenied;

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "door/getsys/getsys.h"
+#include "door/getsys/drop_format.h"
+#include "door/vantry/error_numbers.h"
 #include "door/vantry/files.h"
 #include "door/vantry/numbers.h"
-#include "door/vantry/vantry.h"
 #include "text/ascii.h"
 
 namespace door {

@@ -60,8 +60,6 @@ void GetInput(int max_length, int time_limit);
 void CheckInactivity(float last_key);
 
 // End of a call (endcall.cpp). Neither returns.
-// The error log of the game folder.
-inline constexpr std::string_view kErrorLogName = "VANTRY.ERR";
 [[noreturn]] void EndCall(std::string_view show_thanks);
 [[noreturn]] void ReportError(std::int16_t error_number, std::int16_t location,
                               std::string_view detail = {});
