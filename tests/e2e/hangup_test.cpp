@@ -8,17 +8,18 @@
 //
 // Every case must end the door by itself within a second of the hang-up, with the drop file
 // written back for the BBS, the roster a whole number of valid records holding exactly what
-// the call had saved by then, and the three top-ten files complete. One test per way of
-// vanishing runs all the places at once, each in a play folder of its own, so that the door's
-// own pauses (2 s for the ANSI answer, 8 s title, 6 s champion, 12 s a set) are waited out once.
-// The pauses are tried again with bytes typed ahead into them (the door must see the hang-up
-// whatever is still buffered), on a UNIX socket as well, and the door's CPU time from the
+// the call had saved by then, and the three top-ten files complete. One test runs every
+// place on every way of vanishing at once (175 doors), each in a play folder of its own, so that
+// the door's own pauses (2 s for the ANSI answer, 8 s title, 6 s champion, 12 s a set) are waited
+// out once. The pauses are tried again with bytes typed ahead into them (the door must see the
+// hang-up whatever is still buffered), on a UNIX socket as well, and the door's CPU time from the
 // hang-up to its end must stay under 20 ms: it sleeps until it sees the hang-up, never spins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "door/vantry/kit.h"
@@ -285,35 +286,51 @@ std::string LineCaseName(const LineCase& line) {
          support::VanishName(line.how);
 }
 
-void PrintTo(const LineCase& line, std::ostream* out) { *out << LineCaseName(line); }
+// The ways a line goes.
+const std::vector<LineCase>& LineCases() {
+  static const std::vector<LineCase> lines = {LineCase{Vanish::kPtyClosed},
+                                              LineCase{Vanish::kSighup},
+                                              LineCase{Vanish::kSigterm},
+                                              LineCase{Vanish::kSocketReset},
+                                              LineCase{Vanish::kSocketClosed},
+                                              LineCase{Vanish::kSocketClosed, true},
+                                              LineCase{Vanish::kSocketClosed, false, true}};
+  return lines;
+}
 
-class HangUp : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
-  const LineCase line = GetParam();
-  const std::vector<Target>& targets = Targets();
-  std::vector<std::unique_ptr<PlayFolder>> folders;
-  std::vector<Outcome> outcomes(targets.size());
-  for (const Target& target : targets) {
-    folders.push_back(std::make_unique<PlayFolder>());
-    Prepare(*folders.back(), target, line);
+// Every place with every way of vanishing: all the doors side by side, each in a play folder
+// of its own, so that the door's real pauses pass once for all.
+TEST(HangUp, AtEveryPlaceOfACallOnEveryLineTheDoorEndsAtOnceAndLosesNothing) {
+  struct Run {
+    const Target* target;
+    const LineCase* line;
+    std::unique_ptr<PlayFolder> folder;
+    Outcome outcome;
+  };
+  std::vector<Run> runs;
+  for (const LineCase& line : LineCases()) {
+    for (const Target& target : Targets()) {
+      runs.push_back({&target, &line, std::make_unique<PlayFolder>(), {}});
+      Prepare(*runs.back().folder, target, line);
+    }
   }
   std::vector<std::thread> callers;
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    callers.emplace_back([&, i] { outcomes[i] = Play(*folders[i], targets[i], line); });
+  for (Run& run : runs) {
+    callers.emplace_back([&run] { run.outcome = Play(*run.folder, *run.target, *run.line); });
   }
   for (std::thread& caller : callers) caller.join();
 
-  double slowest = 0;
-  double busiest = 0;
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    const Target& target = targets[i];
-    const Outcome& outcome = outcomes[i];
-    const PlayFolder& folder = *folders[i];
+  std::map<std::string, std::pair<double, double>> slowest_and_busiest;  // by line
+  for (const Run& run : runs) {
+    const Target& target = *run.target;
+    const LineCase& line = *run.line;
+    const Outcome& outcome = run.outcome;
+    const PlayFolder& folder = *run.folder;
     SCOPED_TRACE("vanished at \"" + target.step + "\"" +
                  (target.type_ahead.empty() ? "" : " with bytes typed ahead") + " (" +
                  LineCaseName(line) + "), folder " + folder.path().string());
-    ASSERT_EQ(outcome.problem, "");
+    EXPECT_EQ(outcome.problem, "");
+    if (!outcome.problem.empty()) continue;
     EXPECT_EQ(outcome.exit_code, door::kExitNormal);
     EXPECT_LT(outcome.seconds_to_exit, 1.0);
     // The door sleeps until it sees the hang-up, then ends: it never spins on it. (A sanitizer
@@ -322,8 +339,9 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
     if (!kSanitized) {
       EXPECT_LT(outcome.cpu_to_exit, 0.020);
     }
-    slowest = std::max(slowest, outcome.seconds_to_exit);
-    busiest = std::max(busiest, outcome.cpu_to_exit);
+    std::pair<double, double>& worst = slowest_and_busiest[LineCaseName(line)];
+    worst.first = std::max(worst.first, outcome.seconds_to_exit);
+    worst.second = std::max(worst.second, outcome.cpu_to_exit);
     if (target.road == RoadKind::kHeavy && target.saved == Saved::kWon) {
       EXPECT_TRUE(outcome.won) << "the match was lost: the win screen was not tried";
     }
@@ -346,18 +364,14 @@ TEST_P(HangUp, AtEveryPlaceOfACallTheDoorEndsAtOnceAndLosesNothing) {
     EXPECT_EQ(support::LeftoverTempFiles(folder.path()), std::vector<std::string>{});
     EXPECT_FALSE(folder.Exists("VANTRY.ERR"));
   }
-  std::cout << LineCaseName(line) << ": " << targets.size()
-            << " places, the slowest end after the hang-up " << slowest * 1000
-            << " ms, the most door CPU after it " << busiest * 1000 << " ms\n";
+  double slowest = 0;
+  for (const auto& [name, worst] : slowest_and_busiest) {
+    std::cout << name << ": " << Targets().size() << " places, the slowest end after the hang-up "
+              << worst.first * 1000 << " ms, the most door CPU after it " << worst.second * 1000
+              << " ms\n";
+    slowest = std::max(slowest, worst.first);
+  }
   RecordProperty("slowest_exit_ms", static_cast<int>(slowest * 1000));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    EveryLineKind, HangUp,
-    ::testing::Values(LineCase{Vanish::kPtyClosed}, LineCase{Vanish::kSighup},
-                      LineCase{Vanish::kSigterm}, LineCase{Vanish::kSocketReset},
-                      LineCase{Vanish::kSocketClosed}, LineCase{Vanish::kSocketClosed, true},
-                      LineCase{Vanish::kSocketClosed, false, true}),
-    [](const ::testing::TestParamInfo<LineCase>& param) { return LineCaseName(param.param); });
 
 }  // namespace
