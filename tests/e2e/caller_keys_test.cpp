@@ -12,6 +12,7 @@
 #include "support/play_folder.h"
 #include "support/program_call.h"
 #include "support/shared_files.h"
+#include "support/side_by_side.h"
 #include "support/terminal_keys.h"
 
 namespace {
@@ -54,7 +55,7 @@ void ExpectTheEnrolledWrestler(const PlayFolder& folder, int weight) {
   EXPECT_EQ(roster.records[0].weight, weight);
 }
 
-TEST(CallerKeysCall, KeysPressedBeforeEveryAnswerAreNeitherEchoedNorStored) {
+void ExpectKeysBeforeEveryAnswerNeitherEchoedNorStored() {
   PlayFolder folder;
   folder.WriteCall();
   folder.CopyHelpFile();
@@ -74,7 +75,7 @@ TEST(CallerKeysCall, KeysPressedBeforeEveryAnswerAreNeitherEchoedNorStored) {
 // Every answer of a new player's call, with a terminal's keys before each, typed in one
 // write at the first question: each answer ends at its ENTER or its length and leaves the
 // rest for the next question, so the call goes just as if each had been typed at its prompt.
-TEST(CallerKeysCall, AWholeCallTypedAheadInOneWriteGivesEveryAnswerItsOwn) {
+void ExpectAWholeCallTypedAheadToGiveEveryAnswerItsOwn() {
   PlayFolder folder;
   folder.WriteCall();
   folder.CopyHelpFile();
@@ -89,7 +90,9 @@ TEST(CallerKeysCall, AWholeCallTypedAheadInOneWriteGivesEveryAnswerItsOwn) {
   ExpectTheEnrolledWrestler(folder, 205);
 }
 
-TEST(CallerKeysCall, ACursorReportAfterTheQueryTimeIsNoAnswer) {
+// A terminal that answers the cursor query 2.5 seconds late, after the door went on without
+// ANSI: the report is no answer to the music question.
+void ExpectALateCursorReportToBeNoAnswer() {
   PlayFolder folder;
   folder.WriteCall();
   support::PtyOptions options;
@@ -110,6 +113,24 @@ TEST(CallerKeysCall, ACursorReportAfterTheQueryTimeIsNoAnswer) {
   EXPECT_EQ(call.received().find("\x1b[M"), std::string::npos) << "no music";
   call.HangUp();
   EXPECT_EQ(call.WaitExit(5), door::kExitNormal);
+}
+
+// The three calls side by side, so that the door's real greeting pauses pass once.
+TEST(CallerKeysCall, KeysBeforeEveryAnswerAndALateCursorReportAreNeitherEchoedNorTaken) {
+  support::SideBySide({
+      [] {
+        SCOPED_TRACE("keys pressed before every answer");
+        ExpectKeysBeforeEveryAnswerNeitherEchoedNorStored();
+      },
+      [] {
+        SCOPED_TRACE("a whole call typed ahead");
+        ExpectAWholeCallTypedAheadToGiveEveryAnswerItsOwn();
+      },
+      [] {
+        SCOPED_TRACE("a late cursor report");
+        ExpectALateCursorReportToBeNoAnswer();
+      },
+  });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/caller_script.h"
 #include "support/play_folder.h"
 #include "support/program_call.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -76,15 +77,9 @@ void ExpectTheClosingTextWhole(bool socket) {
   EXPECT_NE((call->received() + tail).find("reloads."), std::string::npos) << tail;
 }
 
-TEST(LastBytes, ARelayOfAPseudoTerminalGetsTheClosingTextWhole) {
-  ExpectTheClosingTextWhole(false);
-}
-
-TEST(LastBytes, ARelayOfASocketGetsTheClosingTextWhole) { ExpectTheClosingTextWhole(true); }
-
 // The far end stops reading before the farewell: the door waits for it about a second (its
 // send queue never empties), then exits as it always did.
-TEST(LastBytes, AFarEndThatReadsNothingHoldsTheExitAboutASecond) {
+void ExpectTheExitHeldAboutASecond() {
   PlayFolder folder;
   WriteShortCall(folder);
   support::ProgramCall call(folder.path(), UnixSocketLine());
@@ -107,6 +102,24 @@ TEST(LastBytes, AFarEndThatReadsNothingHoldsTheExitAboutASecond) {
   EXPECT_EQ(call.child().status(), door::kExitNormal);
   EXPECT_GT(held, 0.8);
   EXPECT_LT(held, 1.6);
+}
+
+// The three calls side by side, since each waits out the real 30 seconds to its time check.
+TEST(LastBytes, ARelayGetsTheClosingTextWholeAndAFarEndThatReadsNothingHoldsTheExitASecond) {
+  support::SideBySide({
+      [] {
+        SCOPED_TRACE("a relay of a pseudo-terminal");
+        ExpectTheClosingTextWhole(false);
+      },
+      [] {
+        SCOPED_TRACE("a relay of a socket");
+        ExpectTheClosingTextWhole(true);
+      },
+      [] {
+        SCOPED_TRACE("a far end that reads nothing");
+        ExpectTheExitHeldAboutASecond();
+      },
+  });
 }
 
 }  // namespace
