@@ -1,7 +1,10 @@
-// Whole calls of the real program on a pseudo-terminal, the caller's screen decoded by a
-// terminal emulator: the title and the champion, the matchup card, the holds menu, the score
-// line and the result screens stand at their rows and columns in their colours, and the roster
-// and the top ten are written as the call ends.
+// A whole call of the real program on a pseudo-terminal, the caller's screen decoded by a
+// terminal emulator, behind the door's real pauses: the title and the champion, the matchup
+// card, the holds menu, the score line and the win screen stand at their rows and columns in
+// their colours, and the roster, the top ten and the drop file are written as the call ends.
+// The match's rules and its other screens (every opponent, the lose screen, the score line of
+// every kind of answer, the roster and the list after a lost match) are played in virtual time
+// by sim/match_test.cpp and sim/game_flow_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,7 +109,7 @@ void EndAfterTheResult(PtyCall& call, PlayFolder& folder) {
   EXPECT_EQ(folder.ReadFile("DOOR.SYS").substr(0, 7), "COM1:\r\n");
 }
 
-TEST(GameCall, QuitAtOnceLosesAndLeavesTheRosterAlone) {
+TEST(GameCall, StrengthHoldsWinTheMatchAndScore500) {
   PlayFolder folder;
   folder.WriteCall();
   WriteHeavyWrestler(folder, 1000);
@@ -122,29 +125,6 @@ TEST(GameCall, QuitAtOnceLosesAndLeavesTheRosterAlone) {
   EXPECT_EQ(call.screen().Foreground(23, opponent.score_column), 15);
   EXPECT_EQ(call.screen().Text(23, opponent.score_column + 16, 2), " 0");
   EXPECT_EQ(call.screen().Foreground(23, opponent.score_column + 17), 6);
-  call.Type("22\r");
-  // The lose screen: seven art lines in light blue, the jeer pair in light red.
-  ASSERT_TRUE(call.WaitFor("\xDA\xC4\xBF", 5)) << call.screen().Dump();
-  call.Drain(0.3);
-  EXPECT_EQ(call.screen().Foreground(1 + 1, 4), 9);
-  EXPECT_NE(call.screen().RowText(10).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(call.screen().Foreground(
-                10, static_cast<int>(call.screen().RowText(10).find_first_not_of(' ')) + 1),
-            12);
-  EndAfterTheResult(call, folder);
-  EXPECT_EQ(StoredScore(folder), 1000);
-  EXPECT_NE(folder.ReadFile("BRT1.BUL").find("\r\n 0 ,NO NAME\r\n"), std::string::npos);
-}
-
-TEST(GameCall, StrengthHoldsWinTheMatchAndScore500) {
-  PlayFolder folder;
-  folder.WriteCall();
-  WriteHeavyWrestler(folder, 1000);
-  PtyOptions options;
-  options.args = {support::kConfigName};
-  PtyCall call(folder.path(), options);
-  const game::Opponent& opponent = ReachTheCard(call);
-  ReachTheHoldsMenu(call);
   // The opponent's strengths first (150 each), then the rest from the best down.
   std::vector<int> holds;
   for (int strength : opponent.strengths) holds.insert(holds.end(), 14, strength);

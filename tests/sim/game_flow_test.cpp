@@ -205,6 +205,10 @@ TEST(GameFlowCall, TrainingUpTo250OpensTheRing) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].weight, 250);
   EXPECT_EQ(stored[0].score, 1000);  // a lost match leaves the score alone
+  // ... and the top ten as the champion screen started it, the loser not on it.
+  const std::string data = call.folder.ReadFile("BRT1.BUL");
+  EXPECT_NE(data.find("\r\n 0 ,NO NAME\r\n"), std::string::npos) << data;
+  EXPECT_EQ(data.find("John Smith"), std::string::npos) << data;
 }
 
 // A returning wrestler skips enrolment; at 250 lbs the match comes at once, at 249 the gate.
