@@ -256,4 +256,9 @@ bool AccountStore::MayPlay(std::string_view name) {
   return query.Step() == SQLITE_ROW && query.Int(0) == 0;
 }
 
+long long AccountStore::ChangeCount() {
+  Statement query(db_, "PRAGMA data_version");
+  return query.Step() == SQLITE_ROW ? query.Int(0) : -1;
+}
+
 }  // namespace server

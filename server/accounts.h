@@ -91,6 +91,10 @@ class AccountStore {
   bool Remove(std::string_view name);
   // Whether a call of `name` may go on: the account exists and is not locked.
   bool MayPlay(std::string_view name);
+  // A number that differs from the last one this store gave once another connection (the
+  // sysop's command, a password thread) has changed the database; one cheap look, however
+  // many accounts there are.
+  long long ChangeCount();
   // Remembers the player's answer to the box question on `way`.
   void RememberCharset(long long id, AskedWay way, Charset charset);
 

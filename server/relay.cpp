@@ -46,7 +46,9 @@ void Relay::UpdateWatch() {
 }
 
 // What the door has written, read until the terminal has no more (or a batch is full), and
-// sent in one piece. `all`: the door has exited, so read on until nothing is left.
+// sent in one piece. A read that gives less than it was asked for has taken all there was:
+// the loop says when there is more, so no second read is spent to hear that there is none.
+// `all`: the door has exited, so read on until nothing is left.
 void Relay::FromDoor(bool all) {
   for (;;) {
     std::size_t have = 0;
@@ -55,6 +57,7 @@ void Relay::FromDoor(bool all) {
       const ssize_t got = read(pty_, batch + have, kBatchSize - have);
       if (got > 0) {
         have += static_cast<std::size_t>(got);
+        if (!all && have < kBatchSize) break;
       } else if (got < 0 && errno == EINTR) {
         continue;
       } else {

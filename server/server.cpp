@@ -303,6 +303,7 @@ Session& Server::AddSession(std::unique_ptr<CallerLink> link, std::string protoc
 
 void Server::CallStarted(Session& session, pid_t pid) {
   calls_[pid] = &session;
+  call_started_since_look_ = true;
   WriteStatus();
   if (status_timer_ == 0) {
     status_timer_ = loop_.After(kStatusRefreshSeconds, [this] { RefreshStatus(); });
@@ -398,8 +399,22 @@ void Server::EndCallsOfLockedAccounts() {
   }
 }
 
+// Every call's account is read again only when something may have changed: the database, by
+// another connection (the sysop's command), or the calls, by one started since the last look
+// (its login may have been checked just before a lock). Otherwise a look is one question to
+// the database, however many calls there are.
 void Server::LookForLockedAccounts() {
-  EndCallsOfLockedAccounts();
+  long long changes = -1;
+  try {
+    changes = accounts_->ChangeCount();
+  } catch (const std::exception& error) {
+    LogEvent(std::string("accounts not read: ") + error.what());
+  }
+  if (changes < 0 || changes != accounts_changes_ || call_started_since_look_) {
+    call_started_since_look_ = false;
+    EndCallsOfLockedAccounts();
+  }
+  accounts_changes_ = changes;
   loop_.After(kAccountLookSeconds, [this] { LookForLockedAccounts(); });
 }
 

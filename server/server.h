@@ -107,6 +107,10 @@ class Server : public SessionHost {
   bool out_of_descriptors_ = false;
   std::optional<std::string> status_written_;  // the status file's text as last written
   EventLoop::TimerId status_timer_ = 0;
+  // What the last look for locked accounts saw (AccountStore::ChangeCount), and whether a
+  // call has started since.
+  long long accounts_changes_ = -1;
+  bool call_started_since_look_ = false;
 };
 
 // The status file of the running calls, which `--who` prints.

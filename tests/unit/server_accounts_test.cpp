@@ -142,6 +142,16 @@ TEST(ServerAccounts, AnOlderDatabaseGainsTheSysopsColumnsAndTheLockHolds) {
   EXPECT_TRUE(store.SetPassword("OLD timer", "sysop's choice"));
   EXPECT_TRUE(store.Login("Old Timer", "sysop's choice").has_value());
 
+  // A lock by another connection (the sysop's command) changes what the server's store sees.
+  server::AccountStore sysop(file);
+  const long long before = store.ChangeCount();
+  EXPECT_EQ(store.ChangeCount(), before);
+  EXPECT_TRUE(sysop.SetLocked("Old Timer", true));
+  const long long after = store.ChangeCount();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(store.ChangeCount(), after);
+  EXPECT_FALSE(store.MayPlay("Old Timer"));
+
   EXPECT_TRUE(store.Remove("old timer"));
   EXPECT_FALSE(store.Remove("old timer"));
   EXPECT_FALSE(store.MayPlay("Old Timer"));
