@@ -163,10 +163,10 @@ void CheckErrorLog(bool repair, const std::optional<platform::CalendarDate>& sin
   if (errors == 0) return;
   const std::string count = std::to_string(errors) + (errors == 1 ? " error" : " errors");
   if (since) {
-    report.found.push_back(std::string(kErrorLog) + " holds " + count + " since " +
+    report.found.push_back(std::string(door::kErrorLogName) + " holds " + count + " since " +
                            IsoDate(*since) + " (see brawlton-sysop log)");
   } else {
-    report.found.push_back(std::string(kErrorLog) + " holds " + count +
+    report.found.push_back(std::string(door::kErrorLogName) + " holds " + count +
                            (noted.empty() ? "" : " logged after " + noted) +
                            " (see brawlton-sysop log; check --repair marks them seen)");
   }

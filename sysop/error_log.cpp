@@ -97,11 +97,11 @@ std::optional<platform::CalendarDate> ParseIsoDate(std::string_view text) {
 
 std::vector<LogLine> ReadErrorLog() {
   std::vector<LogLine> lines;
-  const long long size = door::FileSize(std::string(kErrorLog));
+  const long long size = door::FileSize(std::string(door::kErrorLogName));
   if (size < 0) return lines;
   // The whole log: the newest lines are at its end.
   for (std::string& text :
-       door::ReadTextLines(std::string(kErrorLog), static_cast<std::size_t>(size))) {
+       door::ReadTextLines(std::string(door::kErrorLogName), static_cast<std::size_t>(size))) {
     std::optional<LoggedError> error = ParseErrorLine(text);
     lines.push_back({std::move(text), error});
   }

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "door/vantry/error_numbers.h"
 #include "platform/clock.h"
 
 namespace sysop {
-
-inline constexpr std::string_view kErrorLog = "VANTRY.ERR";
 
 struct LoggedError {
   platform::CalendarDate date;

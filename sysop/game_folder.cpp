@@ -25,7 +25,7 @@ std::vector<std::string> GameFileNames() {
           list,
           door::ColouredListName(list),
           TopTenLock(),
-          std::string(kErrorLog),
+          std::string(door::kErrorLogName),
           "PLAYER.HLP",
           std::string(kCheckMark),
           league::LeaguePath("league.cfg")};
