@@ -53,7 +53,8 @@ struct ServerConfig {
   int login_seconds = 60;  // a login that takes longer is dropped
   int max_logins = 256;    // connections still at the login at once
   // From any one address: connections at the login at once (telnet, SSH, rlogin and web
-  // requests not yet answered), calls at once, and new accounts an hour.
+  // requests not yet answered; never more than half of max_logins), calls at once, and new
+  // accounts an hour.
   int max_logins_per_address = 8;
   int max_calls_per_address = 4;
   int registrations_per_hour = 5;

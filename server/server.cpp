@@ -257,18 +257,24 @@ void Server::KeepCallsOfAnEarlierStart() {
 }
 
 bool Server::RoomForLogin(const std::string& address, int counted) {
-  std::size_t at_login = sessions_.size() - calls_.size();
-  if (stopping_ || at_login >= static_cast<std::size_t>(config_.max_logins)) return false;
+  if (stopping_) return false;
+  const double now = loop_.Now();
+  if (at_login_.total() >= static_cast<std::size_t>(config_.max_logins)) {
+    // Said once a minute at most, however fast connections come.
+    if (full_logged_ == 0 || now - full_logged_ >= 60) {
+      full_logged_ = now;
+      LogEvent("connections refused: the login is full (" + std::to_string(at_login_.total()) +
+               " at it)");
+    }
+    return false;
+  }
   // A proxy's own connections are its players'; each is counted once its address is known.
   const auto& proxies = config_.trusted_proxies;
   if (std::find(proxies.begin(), proxies.end(), address) != proxies.end()) return true;
-  int from_address = web_ ? web_->WaitingFrom(address) : 0;
-  for (const auto& [session, owned] : sessions_) {
-    if (session->door_pid() <= 0 && session->link().address() == address) ++from_address;
-  }
-  if (from_address - counted < config_.max_logins_per_address) return true;
+  const int from_address = at_login_.Of(address) + (web_ ? web_->WaitingFrom(address) : 0);
+  const int share = std::min(config_.max_logins_per_address, std::max(1, config_.max_logins / 2));
+  if (from_address - counted < share) return true;
   // Said once a minute an address at most, however fast its connections come.
-  const double now = loop_.Now();
   if (refusals_logged_.size() > 10000) refusals_logged_.clear();
   double& logged = refusals_logged_[address];
   if (logged == 0 || now - logged >= 60) {
@@ -295,13 +301,24 @@ Session* Server::CallOf(const std::string& name) {
 }
 
 Session& Server::AddSession(std::unique_ptr<CallerLink> link, std::string protocol) {
+  std::string address = link->address();
   auto session = std::make_unique<Session>(*this, std::move(link), std::move(protocol));
   Session& added = *session;
-  sessions_.emplace(&added, std::move(session));
+  at_login_.Add(address);
+  sessions_.emplace(&added, Kept{std::move(session), std::move(address)});
   return added;
 }
 
+// Its door has started or it is over: its place at the login is free.
+void Server::LeftLogin(Session& session) {
+  const auto kept = sessions_.find(&session);
+  if (kept == sessions_.end() || !kept->second.at_login) return;
+  kept->second.at_login = false;
+  at_login_.Remove(kept->second.address);
+}
+
 void Server::CallStarted(Session& session, pid_t pid) {
+  LeftLogin(session);
   calls_[pid] = &session;
   call_started_since_look_ = true;
   WriteStatus();
@@ -326,6 +343,7 @@ void Server::CallEnded(Session& session) {
 
 // Dropped after the handler that ended it has returned; a stopping server stops with the last.
 void Server::SessionOver(Session& session) {
+  LeftLogin(session);
   Session* over = &session;
   loop_.After(0, [this, over] {
     sessions_.erase(over);
@@ -366,7 +384,7 @@ void Server::Stop() {
   for (int& fd : listeners_) loop_.Close(fd);
   listeners_.clear();
   std::vector<Session*> all;
-  for (auto& [session, owned] : sessions_) all.push_back(session);
+  for (auto& [session, kept] : sessions_) all.push_back(session);
   for (Session* session : all) session->HangUp();
   if (sessions_.empty()) {
     loop_.Stop();

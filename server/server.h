@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "server/accounts.h"
+#include "server/address_count.h"
 #include "server/clock.h"
 #include "server/config.h"
 #include "server/event_loop.h"
@@ -60,7 +61,9 @@ class Server : public SessionHost {
   // A new connection of a listener: its session is started and kept.
   Session& AddSession(std::unique_ptr<CallerLink> link, std::string protocol);
   // Whether one more caller from `address` may be at the login; `counted`: connections of it
-  // already among those at the login (a web request about to become a caller's line).
+  // already among those at the login (a web request about to become a caller's line). One
+  // address holds at most max_logins_per_address of the places and never more than half of
+  // them, so that however fast its connections come, callers from elsewhere find room.
   bool RoomForLogin(const std::string& address, int counted = 0);
   bool RoomForCallFrom(const std::string& address) override;
   Session* CallOf(const std::string& name) override;
@@ -81,6 +84,7 @@ class Server : public SessionHost {
   void EndCallsOfLockedAccounts();
   void LookForLockedAccounts();
   void KeepCallsOfAnEarlierStart();
+  void LeftLogin(Session& session);
   void CheckSshPassword(const std::string& user, const std::string& password,
                         const std::string& address, std::weak_ptr<void> owner,
                         std::function<void(std::optional<Account>)> done);
@@ -95,9 +99,18 @@ class Server : public SessionHost {
   std::unique_ptr<LoginChecks> checks_;
   NodeTable nodes_;
   std::vector<int> listeners_;
-  std::map<Session*, std::unique_ptr<Session>> sessions_;
+  // A session and the address it is counted under while it is at the login (until its door
+  // starts or it is over).
+  struct Kept {
+    std::unique_ptr<Session> session;
+    std::string address;
+    bool at_login = true;
+  };
+  std::map<Session*, Kept> sessions_;
+  AddressCount at_login_;  // the sessions at the login
   std::map<pid_t, Session*> calls_;
   std::unordered_map<std::string, double> refusals_logged_;  // by address: when last logged
+  double full_logged_ = 0;              // when a refusal of a full login was last logged
   std::set<pid_t> hung_up_;             // calls of locked accounts, hung up and ending
   std::vector<CallRow> earlier_calls_;  // calls an earlier start left running
   std::unique_ptr<SshHostKey> ssh_host_key_;

@@ -43,23 +43,24 @@ void WebFront::Accept(int fd, std::string address) {
   link->on_closed = [this, key] { Drop(key); };
   const EventLoop::TimerId timer =
       server_.loop().After(kRequestSeconds, [key] { key->Close(true); });
+  waiting_from_.Add(key->address());
   waiting_.emplace(key, Waiting{std::move(link), timer});
   key->Start();
 }
 
-int WebFront::WaitingFrom(const std::string& address) const {
-  int count = 0;
-  for (const auto& [link, waiting] : waiting_) count += link->address() == address ? 1 : 0;
-  return count;
+int WebFront::WaitingFrom(const std::string& address) const { return waiting_from_.Of(address); }
+
+void WebFront::Forget(std::map<WebLink*, Waiting>::iterator waiting) {
+  server_.loop().Cancel(waiting->second.timer);
+  waiting_from_.Remove(waiting->first->address());
+  waiting_.erase(waiting);
 }
 
 // Dropped after the handler that closed it has returned.
 void WebFront::Drop(WebLink* link) {
   server_.loop().After(0, [this, link] {
     const auto found = waiting_.find(link);
-    if (found == waiting_.end()) return;
-    server_.loop().Cancel(found->second.timer);
-    waiting_.erase(found);
+    if (found != waiting_.end()) Forget(found);
   });
 }
 
@@ -91,7 +92,10 @@ void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
   const auto& proxies = server_.config().trusted_proxies;
   if (request.forwarded_for &&
       std::find(proxies.begin(), proxies.end(), link.address()) != proxies.end()) {
+    // Counted from now on under the player's address.
+    waiting_from_.Remove(link.address());
     link.TakeProxiedAddress(*request.forwarded_for);
+    waiting_from_.Add(link.address());
   }
   const bool head = request.method == "HEAD";
   if (request.method != "GET" && !head) {
@@ -124,8 +128,7 @@ void WebFront::OnRequest(WebLink& link, const HttpRequest& request) {
   const auto found = waiting_.find(&link);
   if (found == waiting_.end()) return;
   std::unique_ptr<WebLink> owned = std::move(found->second.link);
-  server_.loop().Cancel(found->second.timer);
-  waiting_.erase(found);
+  Forget(found);
   owned->AcceptWebSocket(request, server_.config().web_ping_seconds);
   server_.AddSession(std::move(owned), "web").Begin(true);
 }

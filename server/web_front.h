@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "server/address_count.h"
 #include "server/event_loop.h"
 #include "server/web_link.h"
 
@@ -40,9 +41,12 @@ class WebFront {
   HttpAnswer PageFor(std::string_view path) const;
   bool OriginAllowed(const HttpRequest& request) const;
   void Drop(WebLink* link);
+  // Takes `waiting` out of those still at their request.
+  void Forget(std::map<WebLink*, Waiting>::iterator waiting);
 
   Server& server_;
   std::map<WebLink*, Waiting> waiting_;
+  AddressCount waiting_from_;  // by the links' addresses
 };
 
 }  // namespace server

@@ -1,7 +1,7 @@
 // The login of the real server as callers on every listener meet it: each way a terminal ends
 // its lines, the one password rule, the password checks' rules against crowds of guesses
 // (from one address, for one name from many) and a flood of wrong logins, web players behind a
-// trusted proxy, the limits of one address, and one call an account.
+// trusted proxy, the limits of one address and of the login as a whole, and one call an account.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -212,6 +212,33 @@ TEST(ServerLogin, AFloodOfWrongLoginsLeavesAPlayerServed) {
   if (checked_at.size() > 3) {
     EXPECT_GE(checked_at[3] - checked_at[2], 4) << server.log();
   }
+}
+
+// A login of four places, and the limit of one address far above that (as everywhere in these
+// tests): one address still holds only half of the places however many connections it opens, so
+// callers from elsewhere find the rest; a full login turns the next caller away and says so.
+TEST(ServerLogin, OneAddressNeverFillsTheLogin) {
+  ServerProcess server("max_logins = 4");
+  std::vector<std::unique_ptr<LineCaller>> held;
+  const auto connect = [&](const char* from) {
+    held.push_back(std::make_unique<LineCaller>(support::ConnectFrom(from, server.Port("telnet")),
+                                                LineCaller::Protocol::kTelnet));
+    return held.back().get();
+  };
+  const auto turned_away = [](LineCaller* caller) {
+    caller->Drain(2);
+    return caller->ended() && caller->wire().empty();
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(connect("127.0.0.66")->WaitFor("Your name: ", 10));
+  EXPECT_TRUE(turned_away(connect("127.0.0.66")));
+  EXPECT_TRUE(server.WaitForLog("connections from 127.0.0.66 refused: 2 at the login already"))
+      << server.log();
+  for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+    EXPECT_TRUE(connect(from)->WaitFor("Your name: ", 10)) << from;
+  }
+  EXPECT_TRUE(turned_away(connect("127.0.0.3")));
+  EXPECT_TRUE(server.WaitForLog("connections refused: the login is full (4 at it)"))
+      << server.log();
 }
 
 // Web players behind a TLS proxy on 127.0.0.7 (trusted_proxies), which puts the address it saw
