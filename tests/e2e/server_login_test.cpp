@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "support/line_caller.h"
 #include "support/login_flood.h"
 #include "support/server_process.h"
+#include "support/side_by_side.h"
 #include "support/web_player.h"
 
 namespace {
@@ -28,11 +31,14 @@ const std::string kMusicQuestion = "Does your communications program have music 
 // A caller on the telnet or the web listener, as far as the login needs.
 class LoginCaller {
  public:
-  LoginCaller(ServerProcess& server, bool web, const char* from = "127.0.0.1") {
+  LoginCaller(ServerProcess& server, bool web, const char* from = "127.0.0.1")
+      : LoginCaller(server.Port(web ? "web" : "telnet"), web, from) {}
+  // On the listener's port as read before (callers on threads of their own).
+  LoginCaller(int port, bool web, const char* from) {
     if (web) {
-      page_ = std::make_unique<WebPlayer>(server.Port("web"), from);
+      page_ = std::make_unique<WebPlayer>(port, from);
     } else {
-      line_ = std::make_unique<LineCaller>(support::ConnectFrom(from, server.Port("telnet")),
+      line_ = std::make_unique<LineCaller>(support::ConnectFrom(from, port),
                                            LineCaller::Protocol::kTelnet);
     }
   }
@@ -48,27 +54,38 @@ class LoginCaller {
 };
 
 // CR, CR LF, CR NUL and LF each end one field, whole answers typed at once: a new player
-// registers and then logs in with the same line end, on telnet and on the web.
+// registers and then logs in with the same line end, on telnet and on the web. The eight
+// players side by side, each from an address of his own (one address has one password check
+// at a time), so that the door's real ANSI question passes once for all.
 TEST(ServerLogin, EveryLineEndRegistersAndLogsInOnTelnetAndTheWeb) {
   ServerProcess server("web = 127.0.0.1:0");
+  const int telnet_port = server.Port("telnet");
+  const int web_port = server.Port("web");
   const std::vector<std::pair<std::string, std::string>> ends = {
       {"CR", "\r"}, {"CR LF", "\r\n"}, {"CR NUL", "\r\0"s}, {"LF", "\n"}};
+  std::vector<std::function<void()>> players;
   for (const bool web : {false, true}) {
     for (const auto& [label, end] : ends) {
       const std::string name = std::string(web ? "Web " : "Telnet ") + label;
-      SCOPED_TRACE(name);
-      {
-        LoginCaller caller(server, web);
-        ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.Screen();
-        caller.Type("new" + end + name + end + "secret1" + end + "secret1" + end + "Y" + end);
-        EXPECT_TRUE(caller.WaitFor(kMusicQuestion, 20)) << caller.Screen();
-      }
-      LoginCaller back(server, web);
-      ASSERT_TRUE(back.WaitFor("Your name: ", 10)) << back.Screen();
-      back.Type(name + end + "secret1" + end);
-      EXPECT_TRUE(back.WaitFor(kMusicQuestion, 20)) << back.Screen() << server.log();
+      const std::string from = "127.0.0." + std::to_string(11 + players.size());
+      players.push_back([&, web, name, from, end = end] {
+        SCOPED_TRACE(name + " from " + from);
+        const int port = web ? web_port : telnet_port;
+        {
+          LoginCaller caller(port, web, from.c_str());
+          ASSERT_TRUE(caller.WaitFor("Your name: ", 10)) << caller.Screen();
+          caller.Type("new" + end + name + end + "secret1" + end + "secret1" + end + "Y" + end);
+          EXPECT_TRUE(caller.WaitFor(kMusicQuestion, 20)) << caller.Screen();
+        }
+        LoginCaller back(port, web, from.c_str());
+        ASSERT_TRUE(back.WaitFor("Your name: ", 10)) << back.Screen();
+        back.Type(name + end + "secret1" + end);
+        EXPECT_TRUE(back.WaitFor(kMusicQuestion, 20)) << back.Screen();
+      });
     }
   }
+  support::SideBySide(players);
+  if (HasFailure()) std::cout << server.log();
 }
 
 // A password beyond plain ASCII is refused at registration with the reason, on telnet (the
