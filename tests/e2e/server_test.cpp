@@ -20,6 +20,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -533,13 +534,13 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
   ASSERT_NE(ssh_port, 0) << server.log();
   auto player = Telnet(server);
   ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player", false));
-  ASSERT_NO_FATAL_FAILURE(ToTheWrestlersName(*player));
+  // The player's door on node 1 takes him through its greeting pauses meanwhile.
+  std::thread greeting([&player] { ToTheWrestlersName(*player); });
   for (const char* name : {"Door Quitter", "Sam Second"}) {
     auto caller = Telnet(server);
-    ASSERT_NO_FATAL_FAILURE(Register(
-        *caller, name, true, name == std::string("Sam Second") ? kMusicQuestion : "So long."));
+    Register(*caller, name, true, name == std::string("Sam Second") ? kMusicQuestion : "So long.");
     caller->HangUp();
-    ASSERT_TRUE(server.WaitForLog("call end node 2 \""s + name + "\"", 15)) << server.log();
+    EXPECT_TRUE(server.WaitForLog("call end node 2 \""s + name + "\"", 15)) << server.log();
   }
   int letter = 0;
   const auto still_served = [&](const std::string& after) {
@@ -554,11 +555,13 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
 
   {
     auto quitter = SshWithPassword(server, "door quitter", kPassword);
-    ASSERT_NO_FATAL_FAILURE(AnswerBoxQuestion(*quitter));
+    AnswerBoxQuestion(*quitter);
     EXPECT_TRUE(quitter->WaitFor("So long.", 20)) << quitter->screen().Dump() << server.log();
     EXPECT_EQ(quitter->WaitExit(15), 0);
     EXPECT_TRUE(server.WaitForLog("call end node 2 \"Door Quitter\" exit 0", 5, 0));
   }
+  greeting.join();
+  if (HasFatalFailure()) return;
   still_served("the door ended");
   auto second = SshWithPassword(server, "sam second", kPassword);
   ASSERT_NO_FATAL_FAILURE(AnswerBoxQuestion(*second));
@@ -574,11 +577,10 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
     EXPECT_EQ(guesser->WaitExit(30), 255);
   }
   still_served("three wrong passwords");
-  {
-    auto slow = SshAskingPasswords(server, "127.0.0.4", "sleep 8; echo too-late", 1);
-    EXPECT_EQ(slow->WaitExit(20), 255);
-    EXPECT_TRUE(server.WaitForLog("login time-out from 127.0.0.4", 1)) << server.log();
-  }
+  // The client slower with its password than the login's 5 seconds: its end, when its helper
+  // has answered, is looked at last.
+  auto slow = SshAskingPasswords(server, "127.0.0.4", "sleep 8; echo too-late", 1);
+  EXPECT_TRUE(server.WaitForLog("login time-out from 127.0.0.4", 20)) << server.log();
   still_served("the login's time limit");
   for (const bool reset : {false, true}) {
     const int fd = ConnectFrom("127.0.0.5", ssh_port);
@@ -612,6 +614,7 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
       << last->screen().Dump();
   EXPECT_TRUE(last->WaitExit(10).has_value());
   EXPECT_TRUE(waiting->WaitExit(10).has_value());
+  EXPECT_EQ(slow->WaitExit(20), 255);
 }
 
 // The server's resident memory in KiB.
