@@ -17,9 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #include "support/line_caller.h"
 #include "support/play_folder.h"
 #include "support/program_call.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -53,16 +54,20 @@ const std::string kSysopKeysDoorWay{"\0?\0B\0G\0H\0P\0K\0M", 14};
 
 const std::string kShellSays = "SHELL RAN ON THE CONSOLE";
 
-// BRAWLTON_SHELL for the doors started while it lives (each door takes the test's
-// environment): a script that leaves the file "shell-ran" in the play folder.
+// A shell for BRAWLTON_SHELL: a script that leaves the file "shell-ran" in the play folder.
+std::string WriteShell(const PlayFolder& folder) {
+  const std::string script = folder.PathOf("shell.sh").string();
+  folder.WriteFile("shell.sh", "#!/bin/sh\necho '" + kShellSays + "'\ntouch '" +
+                                   folder.PathOf("shell-ran").string() + "'\n");
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+// The shell for the doors started while it lives (each door takes the test's environment).
 class ScopedShell {
  public:
   explicit ScopedShell(const PlayFolder& folder) {
-    const std::string script = folder.PathOf("shell.sh").string();
-    folder.WriteFile("shell.sh", "#!/bin/sh\necho '" + kShellSays + "'\ntouch '" +
-                                     folder.PathOf("shell-ran").string() + "'\n");
-    chmod(script.c_str(), 0755);
-    setenv("BRAWLTON_SHELL", script.c_str(), 1);
+    setenv("BRAWLTON_SHELL", WriteShell(folder).c_str(), 1);
   }
   ~ScopedShell() { unsetenv("BRAWLTON_SHELL"); }
 };
@@ -104,9 +109,10 @@ class Caller {
 
 class PtyCaller : public Caller {
  public:
-  PtyCaller(const PlayFolder& folder, bool local_terminal)
-      : call_(folder.path(),
-              PtyOptions{.args = {support::kConfigName}, .local_terminal = local_terminal}) {}
+  PtyCaller(const PlayFolder& folder, bool local_terminal, std::vector<std::string> env = {})
+      : call_(folder.path(), PtyOptions{.args = {support::kConfigName},
+                                        .local_terminal = local_terminal,
+                                        .env = std::move(env)}) {}
   void Type(std::string_view bytes) override { call_.Type(bytes); }
   void Drain(double seconds) override { call_.Drain(seconds); }
   bool WaitFor(std::string_view text, double seconds) override {
@@ -206,7 +212,7 @@ struct RemoteCase {
   Line line;
   bool callers_terminal;  // beside a socket: the door's terminal is the caller's too
 };
-// The shapes, one call each (run side by side). A door whose caller is on a socket or serial
+// The shapes, one call each, run side by side. A door whose caller is on a socket or serial
 // line is started from a terminal of its own, which gets the same keys.
 const RemoteCase kRemoteCases[] = {
     {"DOOR.SYS COM1 (WWIV, standard I/O)", "", "WWIV 5.9", Line::kPty, false},
@@ -218,12 +224,7 @@ const RemoteCase kRemoteCases[] = {
     {"DOOR.SYS COM1, BRAWLTON_LINE naming a modem's device", "", "", Line::kSerialDevice, false},
 };
 
-void PrintTo(const RemoteCase& shape, std::ostream* out) { *out << shape.what; }
-
-class RemoteShape : public ::testing::TestWithParam<RemoteCase> {};
-
-TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
-  const RemoteCase& c = GetParam();
+void ExpectNoneOfTheSysopsKeys(const RemoteCase& c) {
   {
     SCOPED_TRACE(c.what);
     PlayFolder folder;
@@ -245,13 +246,14 @@ TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
       folder.WriteDoorSys(wwiv_telnet);
     }
     const std::string drop_before = folder.ReadFile(drop_file);
-    ScopedShell shell(folder);
+    // The shell named for this door alone: its neighbours run beside it.
+    const std::vector<std::string> shell = {"BRAWLTON_SHELL=" + WriteShell(folder)};
     std::unique_ptr<Caller> caller;
     if (beside) {
-      beside->Start(folder);
+      beside->Start(folder, shell);
       caller = std::move(beside);
     } else {
-      caller = std::make_unique<PtyCaller>(folder, false);
+      caller = std::make_unique<PtyCaller>(folder, false, shell);
     }
     ASSERT_TRUE(caller->WaitFor(prompt::kMusic, 10));
     EXPECT_TRUE(Contains(caller->Received(), "\x1b[6n")) << "no ANSI query";
@@ -300,10 +302,12 @@ TEST_P(RemoteShape, TheCallerGetsNoneOfTheSysopsKeys) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineOfCall, RemoteShape, ::testing::ValuesIn(kRemoteCases),
-                         [](const ::testing::TestParamInfo<RemoteCase>& shape) {
-                           return "Shape" + std::to_string(shape.index);
-                         });
+// Every shape's call side by side, so that the door's real ANSI question passes once.
+TEST(LineOfCall, OnEveryRemoteShapeTheCallerGetsNoneOfTheSysopsKeys) {
+  std::vector<std::function<void()>> calls;
+  for (const RemoteCase& c : kRemoteCases) calls.push_back([&c] { ExpectNoneOfTheSysopsKeys(c); });
+  support::SideBySide(calls);
+}
 
 // WWIV's STDIO mode with DOOR32.SYS and the sysop watching on the terminal BRAWLTON_CONSOLE
 // names: the caller's keys, on the socket and on the caller's terminal, fire nothing; the
