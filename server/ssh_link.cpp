@@ -132,17 +132,21 @@ void SshLink::Pump() {
     event_ = ssh_event_new();
     ssh_event_add_session(event_, session_);
   }
-  if (stage_ != Stage::kRunning) return;
-  in_libssh_ = true;
-  const int polled = ssh_event_dopoll(event_, 0);
-  in_libssh_ = false;
-  if (polled == SSH_ERROR || (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) {
-    Ended();
-    return;
+  // A second round when what the first sent leaves libssh waiting to hear that the socket is
+  // writable (see SettleLater).
+  for (int round = 0; round < 2 && stage_ == Stage::kRunning; ++round) {
+    in_libssh_ = true;
+    const int polled = ssh_event_dopoll(event_, 0);
+    in_libssh_ = false;
+    if (polled == SSH_ERROR || (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) {
+      Ended();
+      return;
+    }
+    TakeLoginMessages();
+    if (stage_ != Stage::kRunning) return;
+    Flush();
+    if ((ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) == 0) break;
   }
-  TakeLoginMessages();
-  if (stage_ != Stage::kRunning) return;
-  Flush();
   if (stage_ == Stage::kRunning) UpdateWatch();
 }
 
@@ -150,7 +154,25 @@ void SshLink::Send(std::string_view bytes) {
   if (stage_ == Stage::kEnded) return;
   outgoing_.append(bytes);
   Flush();
-  if (stage_ == Stage::kRunning) UpdateWatch();
+  if (stage_ == Stage::kRunning) SettleLater();
+}
+
+// After every write, even one that went out whole, libssh waits to hear from a poll that the
+// socket is writable again before it writes more. Asked of the loop, that would be a watch
+// changed twice and one more wake-up for every key's echo; instead libssh polls once at the
+// end of this wake-up (Pump, which also takes what came in meanwhile), where the socket is
+// almost always writable, and the loop is asked only when it is not.
+void SshLink::SettleLater() {
+  if ((ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) == 0) {
+    UpdateWatch();
+    return;
+  }
+  if (pump_due_) return;
+  pump_due_ = true;
+  Later([this] {
+    pump_due_ = false;
+    Pump();
+  });
 }
 
 void SshLink::Flush() {

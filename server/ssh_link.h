@@ -69,6 +69,7 @@ class SshLink : public CallerLink {
   void Pump();
   void Flush();
   void UpdateWatch();
+  void SettleLater();
   void Ended();
   // Runs `step` from the loop once the libssh callback has returned, unless the link is gone.
   void Later(std::function<void()> step);
@@ -104,6 +105,7 @@ class SshLink : public CallerLink {
   bool paused_ = false;
   bool closing_ = false;
   bool in_libssh_ = false;  // inside libssh's handling, where its callbacks run
+  bool pump_due_ = false;   // a Pump at the end of this wake-up (SettleLater)
   std::string outgoing_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
