@@ -45,6 +45,8 @@ constexpr double kStatusRefreshSeconds = 5;
 constexpr double kAccountLookSeconds = 2;
 constexpr int kListenBacklog = 128;
 constexpr double kListenerPauseSeconds = 0.5;
+// Connections a listener takes from the kernel's queue at one wake-up of the loop.
+constexpr int kMostAcceptsAWakeUp = 64;
 // A caller whose network vanishes without a word (no FIN, no reset) is found out within about
 // two minutes: a quiet connection is probed after a minute, and one that acknowledges nothing
 // for two minutes, probes or the call's own screens, is ended. Without them only TCP's
@@ -182,7 +184,9 @@ void Server::Listen(const std::string& protocol, const ListenAddress& address, A
   LogEvent("listening for " + protocol + " on " + NumericAddress(bound, length, true));
   listeners_.push_back(fd);
   loop_.Watch(fd, POLLIN, [this, fd, protocol, accepted](short) {
-    for (;;) {
+    // The rest of the loop is served between batches: a flood of connections does not hold
+    // up the callers already in (the listener is ready again at once for the rest).
+    for (int taken = 0; taken < kMostAcceptsAWakeUp; ++taken) {
       sockaddr_storage peer{};
       socklen_t peer_length = sizeof peer;
       const int connection = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length,
