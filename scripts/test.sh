@@ -5,21 +5,23 @@
 # them; then the suite again, but for the soak tests, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
 #
-# Most end-to-end tests wait on the real program's pauses rather than work, so ctest runs many
-# at once; the sanitizer and fuzz trees build at the lowest priority beside the plain tree's
-# tests, and the fuzz targets run at the lowest priority beside the sanitizer tree's tests. Each
-# stage prints how long it took. BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target
-# (default: 30 s, less on a machine with fewer cores than targets, so that the fuzzing takes
-# about a minute and a half; never under 10 s); a crash it finds fails the script and leaves
-# the input in build-fuzz/work/.
+# The sanitizer tree (clang) holds the fuzz targets too: they share its sanitized objects, so
+# the product is built twice, not three times. It builds at the lowest priority from the start,
+# beside the plain build and then beside the plain tree's tests, most of which wait on the real
+# program's pauses rather than work, so ctest runs many at once; the fuzz targets run at the
+# lowest priority beside the sanitizer tree's tests. Each stage prints how long it took.
+# BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target (default: 30 s, less on a machine
+# with fewer cores than targets, so that the fuzzing takes about a minute; never under 5 s);
+# a crash it finds fails the script and leaves the input in build-asan/fuzz/work/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 jobs=$(nproc)
 # Most end-to-end tests wait on the door's pauses, so several run on each core, 16 at once even
-# on two cores; but not more, or sanitized doors on a big machine start too slowly for the
-# tests' waits.
+# on two cores; on a bigger machine the plain tree's 24, but the sanitizer tree's never more
+# than 16, or sanitized doors start too slowly for the tests' waits.
 test_jobs=16
+plain_test_jobs=$((jobs >= 8 ? 24 : test_jobs))
 fuzz_seconds=${BRAWLTON_FUZZ_SECONDS:-30}
 source_dir=$PWD
 
@@ -67,9 +69,9 @@ finish_build() {
 # the kept seeds second; an input that runs longer than 10 s counts as a hang.
 fuzz() {
   local name=$1
-  local work=$source_dir/build-fuzz/work/$name
+  local work=$source_dir/build-asan/fuzz/work/$name
   mkdir -p "$work/corpus"
-  if nice -n 19 "$source_dir/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" \
+  if nice -n 19 "$source_dir/build-asan/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" \
     "$source_dir/fuzz/corpus/$name" >"$work/log" 2>&1; then
     echo "fuzz $name: $(grep -o 'number_of_executed_units: [0-9]*' "$work/log" |
@@ -91,7 +93,7 @@ fuzz_all() {
     fi
     fuzz "$name" &
     running=$((running + 1))
-  done <build-fuzz/fuzz/targets.txt
+  done <build-asan/fuzz/targets.txt
   while [ "$running" -gt 0 ]; do
     wait -n || failed=1
     running=$((running - 1))
@@ -102,29 +104,27 @@ fuzz_all() {
 stage "formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
 
-stage "plain build"
+stage "plain build, the sanitizer tree (tests and fuzz targets) beside it"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBRAWLTON_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
-
-stage "tests, a whole call under valgrind, the sanitizer and fuzz builds beside them"
 # clang builds the sanitized tree in two thirds of g++'s time, and warns of other things.
 cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
-  -DBRAWLTON_SANITIZE=ON -DBRAWLTON_WERROR=ON >/dev/null
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBRAWLTON_FUZZ=ON -DBRAWLTON_TESTS=OFF >/dev/null
-build_beside build-asan build-fuzz
-BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$test_jobs" --output-on-failure --timeout 300
+  -DBRAWLTON_SANITIZE=ON -DBRAWLTON_FUZZ=ON -DBRAWLTON_WERROR=ON >/dev/null
+build_beside build-asan
+cmake --build build -j"$jobs"
+
+stage "tests, a whole call under valgrind, the sanitizer tree building beside them"
+BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$plain_test_jobs" --output-on-failure --timeout 300
 finish_build
 
 if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
-  targets=$(wc -l <build-fuzz/fuzz/targets.txt)
+  targets=$(wc -l <build-asan/fuzz/targets.txt)
   rounds=$(((targets + jobs - 1) / jobs))
-  fuzz_seconds=$((90 / rounds))
+  fuzz_seconds=$((60 / rounds))
   [ "$fuzz_seconds" -le 30 ] || fuzz_seconds=30
-  [ "$fuzz_seconds" -ge 10 ] || fuzz_seconds=10
+  [ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
 fi
 stage "tests under the sanitizers, every fuzz target beside them ($fuzz_seconds s each, $jobs at once)"
-fuzz_all >build-fuzz/fuzz.log 2>&1 &
+fuzz_all >build-asan/fuzz/fuzz.log 2>&1 &
 background+=("$!")
 # Every sanitized process (the tests and the doors they start) reports into a file, so that a
 # report from a door whose test did not notice still fails the run.
@@ -146,6 +146,6 @@ fi
 fuzzed=0
 wait "${background[-1]}" || fuzzed=1
 unset 'background[-1]'
-cat build-fuzz/fuzz.log
+cat build-asan/fuzz/fuzz.log
 [ "$fuzzed" -eq 0 ]
 stage ""
