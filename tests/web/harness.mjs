@@ -3,7 +3,7 @@
 // headless through puppeteer-core, and the page's terminal read cell by cell through
 // xterm.js's buffer API. Keys are typed as a person types them, into the page. Every wait is
 // bounded.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -217,8 +217,9 @@ export async function register(page, name) {
 }
 
 // The same call on a pty: the door run by pty_screen in a fresh game folder with the drop
-// file the server wrote for the browser's call, following `steps`.
-export function ptyScreen(server, node, steps) {
+// file the server wrote for the browser's call, following `steps`. It runs beside the page's
+// event loop (the tests of a file run side by side), within a minute.
+export async function ptyScreen(server, node, steps) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brawlton-pty-'));
   try {
     fs.copyFileSync(path.join(kSourceDir, 'data/PLAYER.HLP'), path.join(folder, 'PLAYER.HLP'));
@@ -226,8 +227,16 @@ export function ptyScreen(server, node, steps) {
       path.join(folder, 'DOOR32.SYS'));
     fs.writeFileSync(path.join(folder, 'brawlton.cfg'),
       `${folder}/DOOR32.SYS\r\nBrawlton Server\r\nThe\r\nSysop\r\n`);
-    const run = spawnSync(env.BRAWLTON_PTY_SCREEN, [folder, '25', ...steps],
-      { encoding: 'utf8', timeout: 60000 });
+    const run = await new Promise((resolve) => {
+      const child = spawn(env.BRAWLTON_PTY_SCREEN, [folder, '25', ...steps],
+        { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000 });
+      let stdout = '';
+      let stderr = '';
+      child.stdout.setEncoding('utf8').on('data', (chunk) => { stdout += chunk; });
+      child.stderr.setEncoding('utf8').on('data', (chunk) => { stderr += chunk; });
+      child.on('error', (error) => resolve({ status: null, stdout, stderr: String(error) }));
+      child.on('close', (status) => resolve({ status, stdout, stderr }));
+    });
     if (run.status !== 0) throw new Error(`pty_screen failed: ${run.stderr}`);
     return JSON.parse(run.stdout);
   } finally {
