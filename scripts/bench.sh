@@ -28,6 +28,9 @@ for package in libbenchmark-dev strace; do
     fi
   fi
 done
+# The scale benchmark holds thousands of connections at once, on both of their ends: the soft
+# limit of descriptors goes up to the hard one (a shell's default of 1024 is too few).
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAWLTON_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target brawlton floor_door brawlton-server door_bench >&2
 exec build-bench/door_bench "$@"
