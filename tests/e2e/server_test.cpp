@@ -534,8 +534,9 @@ TEST(Server, SshCallsEndCleanlyEveryWayWhileATelnetPlayerPlaysOn) {
   ASSERT_NE(ssh_port, 0) << server.log();
   auto player = Telnet(server);
   ASSERT_NO_FATAL_FAILURE(Register(*player, "Calm Player", false));
-  // The player's door on node 1 takes him through its greeting pauses meanwhile.
-  std::thread greeting([&player] { ToTheWrestlersName(*player); });
+  // The player's door on node 1 takes him through its greeting pauses meanwhile (joined on
+  // every way out of the test).
+  std::jthread greeting([&player] { ToTheWrestlersName(*player); });
   for (const char* name : {"Door Quitter", "Sam Second"}) {
     auto caller = Telnet(server);
     Register(*caller, name, true, name == std::string("Sam Second") ? kMusicQuestion : "So long.");
