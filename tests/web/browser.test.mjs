@@ -29,14 +29,15 @@ describe('web terminal', { skip }, () => {
         const page = await web.openTerminal(browser, server);
         await web.register(page, 'Web Walker');
         await server.waitForLog('call start node 1 "Web Walker" web cp437');
-        const question = await web.ptyScreen(server, 1, ['=' + web.kMusicQuestion]);
-        web.assertSameScreen(await web.screenCells(page), question);
+        // The same call on a pty, to the question and to the title, beside the page's.
+        const question = web.ptyScreen(server, 1, ['=' + web.kMusicQuestion]);
+        const title = web.ptyScreen(server, 1, ['=' + web.kMusicQuestion, 'Y', '=Brawlton']);
+        web.assertSameScreen(await web.screenCells(page), await question);
 
         await web.type(page, 'Y');
         await web.waitForText(page, 'Brawlton');
         await web.sleep(500);
-        const title = await web.ptyScreen(server, 1, ['=' + web.kMusicQuestion, 'Y', '=Brawlton']);
-        web.assertSameScreen(await web.screenCells(page), title);
+        web.assertSameScreen(await web.screenCells(page), await title);
         // Nothing was asked of any other host, and the page's script ran without an error.
         assert.deepEqual(page.requests.filter((url) => !url.startsWith(server.url)), []);
         assert.deepEqual(page.errors, []);
