@@ -9,7 +9,9 @@
 # the product is built twice, not three times. It builds at the lowest priority from the start,
 # beside the plain build and then beside the plain tree's tests, most of which wait on the real
 # program's pauses rather than work, so ctest runs many at once; the fuzz targets run at the
-# lowest priority beside the sanitizer tree's tests. Each stage prints how long it took.
+# lowest priority beside the sanitizer tree's tests. The plain tree's soak tests wait on real
+# time for a minute and more each: they start with its other tests and run on beside the
+# sanitizer tree's. Each stage prints how long it took.
 # BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target (default: 30 s, less on a machine
 # with fewer cores than targets, so that the fuzzing takes about a minute; never under 5 s);
 # a crash it finds fails the script and leaves the input in build-asan/fuzz/work/.
@@ -57,12 +59,12 @@ build_beside() {
       echo "built $tree"
     done
   ) &
-  background+=("$!")
+  build_pid=$!
+  background+=("$build_pid")
 }
 # Waits for those builds; fails when one failed.
 finish_build() {
-  wait "${background[-1]}" || exit 1
-  unset 'background[-1]'
+  wait "$build_pid" || exit 1
 }
 
 # One fuzz target at the lowest priority: its own corpus folder first (new inputs go there),
@@ -113,7 +115,14 @@ build_beside build-asan
 cmake --build build -j"$jobs"
 
 stage "tests, a whole call under valgrind, the sanitizer tree building beside them"
-BRAWLTON_VALGRIND=1 ctest --test-dir build -j"$plain_test_jobs" --output-on-failure --timeout 300
+# The soak tests run on in the background, into the next stage, each for about a minute and a
+# half; their output comes at the end.
+ctest --test-dir build -L soak -j"$test_jobs" --output-on-failure --timeout 300 \
+  >build/soak.log 2>&1 &
+soak_pid=$!
+background+=("$soak_pid")
+BRAWLTON_VALGRIND=1 ctest --test-dir build -LE soak -j"$plain_test_jobs" --output-on-failure \
+  --timeout 300
 finish_build
 
 if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
@@ -125,7 +134,8 @@ if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
 fi
 stage "tests under the sanitizers, every fuzz target beside them ($fuzz_seconds s each, $jobs at once)"
 fuzz_all >build-asan/fuzz/fuzz.log 2>&1 &
-background+=("$!")
+fuzz_pid=$!
+background+=("$fuzz_pid")
 # Every sanitized process (the tests and the doors they start) reports into a file, so that a
 # report from a door whose test did not notice still fails the run.
 reports=$source_dir/build-asan/sanitizer-report
@@ -144,8 +154,10 @@ if compgen -G "$reports.*" >/dev/null; then
   fi
 fi
 fuzzed=0
-wait "${background[-1]}" || fuzzed=1
-unset 'background[-1]'
+wait "$fuzz_pid" || fuzzed=1
 cat build-asan/fuzz/fuzz.log
-[ "$fuzzed" -eq 0 ]
+soaked=0
+wait "$soak_pid" || soaked=1
+cat build/soak.log
+[ "$fuzzed" -eq 0 ] && [ "$soaked" -eq 0 ]
 stage ""
