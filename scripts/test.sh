@@ -44,13 +44,20 @@ stage() {
   [ -z "$stage_name" ] || echo "=== $stage_name"
 }
 
+# Runs a command at the lowest priority. Each door a test starts leads a session of its own,
+# and the kernel shares a core between sessions (their autogroups) before it looks at a
+# process's nice value: the command gets a session of its own too, niced as a whole.
+lowest() {
+  setsid -w bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' lowest "$@"
+}
+
 # Starts `cmake --build` of configured trees, one after the other, at the lowest priority, each
 # tree's output in its log; on a failure shows that log.
 build_beside() {
   (
     trap 'kill $(jobs -p) 2>/dev/null; exit 1' TERM
     for tree in "$@"; do
-      nice -n 19 cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 &
+      lowest cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 &
       if ! wait "$!"; then
         tail -n 80 "$tree/build.log"
         echo "The build of $tree failed." >&2
@@ -73,7 +80,7 @@ fuzz() {
   local name=$1
   local work=$source_dir/build-asan/fuzz/work/$name
   mkdir -p "$work/corpus"
-  if nice -n 19 "$source_dir/build-asan/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" \
+  if lowest "$source_dir/build-asan/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" \
     "$source_dir/fuzz/corpus/$name" >"$work/log" 2>&1; then
     echo "fuzz $name: $(grep -o 'number_of_executed_units: [0-9]*' "$work/log" |
