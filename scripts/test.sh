@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Checks that every C++ file is as the root .clang-format lays it out; builds everything
-# (Release) with warnings as errors and runs every test (unit, sim, e2e and
-# the long real-time soak tests) with ctest, one whole call of the program under valgrind among
-# them; then the suite again, but for the soak tests, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and every fuzz target for a bounded time.
+# Checks that every C++ file is as the root .clang-format lays it out; builds the programs as
+# the README does (Release) with warnings as errors and runs their end-to-end tests (the real
+# programs on pseudo-terminals and sockets, the web page, the long real-time soak tests, one
+# whole call under valgrind); then every test but the soak tests (unit, simulated calls and
+# end-to-end) under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target for
+# a bounded time.
 #
 # The sanitizer tree (clang) holds the fuzz targets too: they share its sanitized objects, so
-# the product is built twice, not three times. It builds at the lowest priority from the start,
-# beside the plain build and then beside the plain tree's tests, most of which wait on the real
-# program's pauses rather than work, so ctest runs many at once; the fuzz targets run at the
-# lowest priority beside the sanitizer tree's tests. The plain tree's soak tests wait on real
-# time for a minute and more each: they start with its other tests and run on beside the
-# sanitizer tree's. Each stage prints how long it took.
+# the product is built twice, not three times; and the in-process tests, which the Release tree
+# leaves out, are built there only. It builds at the lowest priority from the start, beside the
+# plain build and then beside the plain tree's tests, most of which wait on the real program's
+# pauses rather than work, so ctest runs many at once; the fuzz targets run at the lowest
+# priority beside the sanitizer tree's tests. The plain tree's soak tests wait on real time for
+# a minute and more each: they start with its other tests and run on beside the sanitizer
+# tree's. Each stage prints how long it took.
 # BRAWLTON_FUZZ_SECONDS sets the time of each fuzz target (default: 30 s, less on a machine
 # with fewer cores than targets, so that the fuzzing takes about a minute; never under 5 s);
 # a crash it finds fails the script and leaves the input in build-asan/fuzz/work/.
@@ -114,14 +116,15 @@ stage "formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
 
 stage "plain build, the sanitizer tree (tests and fuzz targets) beside it"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBRAWLTON_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBRAWLTON_WERROR=ON \
+  -DBRAWLTON_IN_PROCESS_TESTS=OFF >/dev/null
 # clang builds the sanitized tree in two thirds of g++'s time, and warns of other things.
 cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
   -DBRAWLTON_SANITIZE=ON -DBRAWLTON_FUZZ=ON -DBRAWLTON_WERROR=ON >/dev/null
 build_beside build-asan
 cmake --build build -j"$jobs"
 
-stage "tests, a whole call under valgrind, the sanitizer tree building beside them"
+stage "end-to-end tests, a whole call under valgrind, the sanitizer tree building beside them"
 # The soak tests run on in the background, into the next stage, each for about a minute and a
 # half; their output comes at the end.
 ctest --test-dir build -L soak -j"$test_jobs" --output-on-failure --timeout 300 \
@@ -139,7 +142,7 @@ if [ -z "${BRAWLTON_FUZZ_SECONDS:-}" ]; then
   [ "$fuzz_seconds" -le 30 ] || fuzz_seconds=30
   [ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
 fi
-stage "tests under the sanitizers, every fuzz target beside them ($fuzz_seconds s each, $jobs at once)"
+stage "every test under the sanitizers, every fuzz target beside them ($fuzz_seconds s each, $jobs at once)"
 fuzz_all >build-asan/fuzz/fuzz.log 2>&1 &
 fuzz_pid=$!
 background+=("$fuzz_pid")
