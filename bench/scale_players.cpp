@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 #include "pty_node.h"
+#include "support/server_process.h"
 
 namespace bench {
 namespace {
@@ -30,15 +31,7 @@ namespace {
 int ConnectFrom(int port, const std::string& from) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket: " + std::string(strerror(errno)));
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+  if (!support::ConnectLoopback(fd, from, port)) {
     const std::string error = strerror(errno);
     close(fd);
     throw std::runtime_error("connect from " + from + ": " + error);

@@ -74,13 +74,6 @@ std::string JsonTime(long long seconds) {
   return "\"" + std::string(text) + "\"";
 }
 
-// A word for the sysop's shell: in single quotes, each quote inside closed, escaped, reopened.
-std::string ForTheShell(std::string_view word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The name the sysop typed, as the login takes a typed name.
 std::string NameWord(const std::vector<std::string>& words) {
   if (words.size() < 2) throw UsageError{"accounts " + words[0] + " needs the account's name"};
@@ -222,8 +215,8 @@ int Run(const ServerConfig& config, const std::vector<std::string>& words, std::
     out << "Deleted the account " << a->name
         << "; a call in progress ends within a few seconds. His wrestler stays in the game;\n"
         << "to remove it too, as the server's user:\n"
-        << "  brawlton-sysop --dir " << ForTheShell(game.string()) << " delete "
-        << ForTheShell(a->name) << "\n";
+        << "  brawlton-sysop --dir " << text::ShellWord(game.string()) << " delete "
+        << text::ShellWord(a->name) << "\n";
     return kDone;
   }
   throw UsageError{"unknown accounts command " + text::Quoted(command) + " (see accounts --help)"};

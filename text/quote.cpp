@@ -1,4 +1,4 @@
-// Quoted outside text.
+// Quoted outside text, and shell words.
 #include "text/quote.h"
 
 namespace text {
@@ -19,6 +19,12 @@ std::string Quoted(std::string_view outside) {
     }
   }
   return quoted + "\"";
+}
+
+std::string ShellWord(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace text

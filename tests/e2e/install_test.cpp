@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 using support::Finished;
 using support::PlayFolder;
 using support::RunCommand;
-using support::ShellQuoted;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,9 +61,9 @@ std::string FirstRequestLine(const std::string& roff) {
 
 TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   PlayFolder prefix;
-  const Finished install = RunCommand(ShellQuoted(CmakeOfBuildTree()) + " --install " +
-                                      ShellQuoted(BuildTree().string()) + " --prefix " +
-                                      ShellQuoted(prefix.path().string()));
+  const Finished install = RunCommand(text::ShellWord(CmakeOfBuildTree()) + " --install " +
+                                      text::ShellWord(BuildTree().string()) + " --prefix " +
+                                      text::ShellWord(prefix.path().string()));
   ASSERT_EQ(install.status, 0) << install.output;
 
   const fs::path program = prefix.path() / "bin" / "brawlton";
@@ -72,23 +71,23 @@ TEST(Install, PutsTheProgramItsManualAndTheDataFilesUnderThePrefix) {
   EXPECT_TRUE(IsExecutable(program));
 
   // The installed program is the one built here: it answers --version as the build tree's does.
-  const Finished version = RunCommand(ShellQuoted(program.string()) + " --version");
+  const Finished version = RunCommand(text::ShellWord(program.string()) + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("brawlton ", 0), 0u) << version.output;
-  EXPECT_EQ(version.output, RunCommand(ShellQuoted(BRAWLTON_BINARY) + " --version").output);
+  EXPECT_EQ(version.output, RunCommand(text::ShellWord(BRAWLTON_BINARY) + " --version").output);
 
   // The sysop's tool beside it, the one built here too.
   const fs::path sysop = prefix.path() / "bin" / "brawlton-sysop";
   ASSERT_TRUE(fs::exists(sysop)) << install.output;
-  const Finished usage = RunCommand(ShellQuoted(sysop.string()) + " --help");
+  const Finished usage = RunCommand(text::ShellWord(sysop.string()) + " --help");
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.output, RunCommand(ShellQuoted(BRAWLTON_SYSOP_BINARY) + " --help").output);
+  EXPECT_EQ(usage.output, RunCommand(text::ShellWord(BRAWLTON_SYSOP_BINARY) + " --help").output);
 
   // And the server, the one built here.
   const fs::path server = prefix.path() / "bin" / "brawlton-server";
   ASSERT_TRUE(fs::exists(server)) << install.output;
-  EXPECT_EQ(RunCommand(ShellQuoted(server.string()) + " --version").output,
-            RunCommand(ShellQuoted(BRAWLTON_SERVER) + " --version").output);
+  EXPECT_EQ(RunCommand(text::ShellWord(server.string()) + " --version").output,
+            RunCommand(text::ShellWord(BRAWLTON_SERVER) + " --version").output);
 
   // The manual pages, as written, in section 1 of the man tree.
   const fs::path source = BRAWLTON_SOURCE_DIR;
@@ -148,11 +147,11 @@ TEST(Install, ManualPagesFormatCleanly) {
     SCOPED_TRACE(each.file);
     const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / each.file;
     const Finished warnings =
-        RunCommand("groff -t -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
+        RunCommand("groff -t -man -Tutf8 -ww -z " + text::ShellWord(manual.string()));
     EXPECT_EQ(warnings.status, 0);
     EXPECT_EQ(warnings.output, "");
     const Finished page =
-        RunCommand("groff -t -man -Tascii -P-cbou " + ShellQuoted(manual.string()),
+        RunCommand("groff -t -man -Tascii -P-cbou " + text::ShellWord(manual.string()),
                    /*with_errors=*/false);
     ASSERT_EQ(page.status, 0);
     for (const std::string& heading : each.headings) {
@@ -168,10 +167,11 @@ TEST(Install, ManualPagesFormatCleanly) {
 TEST(Install, ServerManualPageFormatsCleanlyAndNamesEverySetting) {
   const fs::path manual = fs::path(BRAWLTON_SOURCE_DIR) / "man" / "brawlton-server.1";
   if (RunCommand("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
-  const Finished warnings = RunCommand("groff -man -Tutf8 -ww -z " + ShellQuoted(manual.string()));
+  const Finished warnings =
+      RunCommand("groff -man -Tutf8 -ww -z " + text::ShellWord(manual.string()));
   EXPECT_EQ(warnings.status, 0);
   EXPECT_EQ(warnings.output, "");
-  const Finished page = RunCommand("groff -man -Tascii -P-cbou " + ShellQuoted(manual.string()),
+  const Finished page = RunCommand("groff -man -Tascii -P-cbou " + text::ShellWord(manual.string()),
                                    /*with_errors=*/false);
   ASSERT_EQ(page.status, 0);
   for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "PLAYERS", "CONFIGURATION FILE",

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 using support::LeagueBoard;
 using support::LeagueBoards;
 using support::LeagueSysop;
-using support::ShellQuoted;
 
 // A port on loopback that nobody listens on now.
 int FreePort() {
@@ -100,7 +99,7 @@ class Daemon {
 // The member's binkd calls the hub once: its files go, the hub's files for it come.
 void Poll(const fs::path& config) {
   support::Finished poll = support::RunCommand("timeout 60 binkd -p -q -P 99:1/1@league " +
-                                               ShellQuoted(config.string()));
+                                               text::ShellWord(config.string()));
   EXPECT_EQ(poll.status, 0) << poll.output;
 }
 

@@ -32,7 +32,6 @@ using support::ConnectFrom;
 using support::LineCaller;
 using support::RunCommand;
 using support::ServerProcess;
-using support::ShellQuoted;
 
 const std::string kExamples = std::string(BRAWLTON_SOURCE_DIR) + "/data/examples/server/";
 const std::string kMusicQuestion = "Does your communications program have music capabilities? ";
@@ -67,8 +66,8 @@ TEST(ServerHost, ForgedNamesStayInsideTheirQuotesAndTheBanFilterTakesTheRealAddr
   const std::filesystem::path log_file = server.folder() / "server.log";
   std::ofstream(log_file) << server.log();
   const support::Finished banned =
-      RunCommand("fail2ban-regex -o ip " + ShellQuoted(log_file.string()) + " " +
-                     ShellQuoted(kExamples + "fail2ban/filter.d/brawlton-server.conf"),
+      RunCommand("fail2ban-regex -o ip " + text::ShellWord(log_file.string()) + " " +
+                     text::ShellWord(kExamples + "fail2ban/filter.d/brawlton-server.conf"),
                  false);
   ASSERT_EQ(banned.status, 0) << banned.output;
   std::multiset<std::string> addresses;
@@ -80,8 +79,8 @@ TEST(ServerHost, ForgedNamesStayInsideTheirQuotesAndTheBanFilterTakesTheRealAddr
 }
 
 std::string Who(ServerProcess& server) {
-  return RunCommand(ShellQuoted(BRAWLTON_SERVER) + " --config " +
-                    ShellQuoted(server.config_file().string()) + " --who")
+  return RunCommand(text::ShellWord(BRAWLTON_SERVER) + " --config " +
+                    text::ShellWord(server.config_file().string()) + " --who")
       .output;
 }
 
@@ -308,8 +307,9 @@ TEST(ServerHost, ARequestRefusedWhileItIsStillComingIsReadByItsClient) {
 
 TEST(ServerHost, SystemdRatesTheShippedUnitOk) {
   if (access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "no systemd-analyze";
-  const support::Finished rated = RunCommand("systemd-analyze security --offline=true " +
-                                             ShellQuoted(kExamples + "brawlton-server.service"));
+  const support::Finished rated =
+      RunCommand("systemd-analyze security --offline=true " +
+                 text::ShellWord(kExamples + "brawlton-server.service"));
   std::smatch level;
   if (!std::regex_search(rated.output, level,
                          std::regex("Overall exposure level for [^:]+: ([0-9.]+) (\\w+)"))) {

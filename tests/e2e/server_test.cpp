@@ -776,9 +776,9 @@ TEST(Server, ALongLogNobodyReadMeanwhileLeavesTheServerTakingCallers) {
 // answer and exit code.
 support::Finished Accounts(ServerProcess& server, const std::string& words,
                            const std::string& typed = "") {
-  return support::RunCommand(
-      "printf '%s' " + support::ShellQuoted(typed) + " | " + support::ShellQuoted(BRAWLTON_SERVER) +
-      " --config " + support::ShellQuoted(server.config_file().string()) + " accounts " + words);
+  return support::RunCommand("printf '%s' " + text::ShellWord(typed) + " | " +
+                             text::ShellWord(BRAWLTON_SERVER) + " --config " +
+                             text::ShellWord(server.config_file().string()) + " accounts " + words);
 }
 
 // Logs in on the login screen with `password` and waits for `then`.

@@ -131,9 +131,9 @@ TEST(SetupScripts, EachAsksForWhatItsPurposeNeedsAndSaysSoFirst) {
     support::PlayFolder folder;
     LayOut(folder.path());
     const support::Finished run = support::RunCommand(
-        "cd " + support::ShellQuoted(folder.path().string()) + " && STUB_UID=" + c.uid +
-        " PATH=" + support::ShellQuoted((folder.path() / "stubs").string()) + ":$PATH " +
-        c.command + " </dev/null");
+        "cd " + text::ShellWord(folder.path().string()) + " && STUB_UID=" + c.uid +
+        " PATH=" + text::ShellWord((folder.path() / "stubs").string()) + ":$PATH " + c.command +
+        " </dev/null");
     EXPECT_EQ(run.status, c.status) << run.output;
     const std::size_t said = run.output.find(c.said);
     ASSERT_NE(said, std::string::npos) << run.output;

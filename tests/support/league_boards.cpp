@@ -19,9 +19,9 @@ std::string KeyLineOf(const Finished& init) {
 }  // namespace
 
 Finished LeagueSysop(const LeagueBoard& board, const std::vector<std::string>& args) {
-  std::string command = ShellQuoted(BRAWLTON_SYSOP_BINARY) + " --dir " +
-                        ShellQuoted(board.folder.path().string()) + " --init";
-  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+  std::string command = text::ShellWord(BRAWLTON_SYSOP_BINARY) + " --dir " +
+                        text::ShellWord(board.folder.path().string()) + " --init";
+  for (const std::string& arg : args) command += " " + text::ShellWord(arg);
   return RunCommand(command);
 }
 

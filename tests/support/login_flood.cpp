@@ -1,15 +1,14 @@
 // The flood's thread.
 #include "support/login_flood.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <deque>
 #include <utility>
+
+#include "support/server_process.h"
 
 namespace support {
 
@@ -25,13 +24,6 @@ void LoginFlood::Run(int port, std::string from, int per_second) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const auto gap = std::chrono::duration<double>(1.0 / per_second);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
   const std::string guess = "Flood Guess\rwrong-password\r";
   // Each connection is closed a moment after its guess, without a look at the answer: long
   // enough for a busy server to have read the guess before the close, as a real flood's
@@ -50,10 +42,7 @@ void LoginFlood::Run(int port, std::string from, int per_second) {
     if (fd < 0) continue;
     const timeval bound{0, 200 * 1000};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-        connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
-      send(fd, guess.data(), guess.size(), MSG_NOSIGNAL);
-    }
+    if (ConnectLoopback(fd, from, port)) send(fd, guess.data(), guess.size(), MSG_NOSIGNAL);
     open.emplace_back(Clock::now(), fd);
     ++sent_;
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 namespace support {
@@ -109,19 +110,21 @@ int ServerProcess::Connect(std::string_view protocol) {
   return fd;
 }
 
-int ConnectFrom(const char* from, int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool ConnectLoopback(int fd, const std::string& from, int port) {
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  inet_pton(AF_INET, from, &local.sin_addr);
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
   sockaddr_in remote{};
   remote.sin_family = AF_INET;
   remote.sin_port = htons(static_cast<std::uint16_t>(port));
   inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-    ADD_FAILURE() << "no connection from " << from;
-  }
+  return bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+         connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+}
+
+int ConnectFrom(const char* from, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || !ConnectLoopback(fd, from, port)) ADD_FAILURE() << "no connection from " << from;
   return fd;
 }
 

@@ -59,8 +59,11 @@ class ServerProcess {
   std::unique_ptr<ChildOnDescriptor> child_;  // no line of its own: the log is a file
 };
 
-// A TCP connection (close-on-exec) to `port` of 127.0.0.1 from the loopback address `from`
-// (127.0.0.x: another host as the server sees it); a failed test when it cannot be made.
+// Binds the TCP socket `fd` to the loopback address `from` (127.0.0.x: another host as the
+// server sees it) and connects it to `port` of 127.0.0.1; false, with errno, when either fails.
+bool ConnectLoopback(int fd, const std::string& from, int port);
+
+// A TCP connection (close-on-exec) made so; a failed test when it cannot be made.
 int ConnectFrom(const char* from, int port);
 
 }  // namespace support

@@ -1,9 +1,11 @@
 // Quoting of outside text for lines others read: nothing a caller types can end the quotes
-// early, break the line or reach a terminal that shows the log as a control sequence.
+// early, break the line or reach a terminal that shows the log as a control sequence; and
+// words for a shell, which the shell takes back whole, whatever they hold.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/run_command.h"
 #include "text/quote.h"
 
 namespace {
@@ -28,6 +30,16 @@ TEST(TextQuoted, EscapesQuotesBackslashesAndEveryByteOutsidePrintableAscii) {
       {"[TAG]Name ~", R"("[TAG]Name ~")"},
   };
   for (const auto& each : cases) EXPECT_EQ(text::Quoted(each.outside), each.quoted) << each.outside;
+}
+
+TEST(TextShellWord, TheShellReadsBackEveryWordWholeAndRunsNothingInIt) {
+  for (const std::string word :
+       {"Jane Doe", "", "it's", "''", "a'b'c", "$(echo ran)", "`id`", "$HOME", "x; rm -rf y",
+        "two\nlines", "\\", "*", "-n", "tab\there"}) {
+    const support::Finished run = support::RunCommand("printf %s " + text::ShellWord(word));
+    EXPECT_EQ(run.status, 0) << word;
+    EXPECT_EQ(run.output, word);
+  }
 }
 
 }  // namespace
