@@ -20,13 +20,13 @@
 #include <chrono>
 #include <map>
 #include <regex>
-#include <thread>
 
 #include "door/vantry/kit.h"
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -237,11 +237,8 @@ TEST_F(DiskFault, EveryFaultIsTrappedAndNoSharedFileIsDamaged) {
   }
 
   std::vector<Outcome> outcomes(cases.size());
-  std::vector<std::thread> calls;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    calls.emplace_back([&, i] { outcomes[i] = Play(*folders[i], cases[i]); });
-  }
-  for (std::thread& call : calls) call.join();
+  support::SideBySide(cases.size(),
+                      [&](std::size_t i) { outcomes[i] = Play(*folders[i], cases[i]); });
 
   const std::regex log_line(
       "Vantry: ERROR #  (\\d+)  in Line \\d+  ON \\d\\d-\\d\\d-\\d{4} AT \\d\\d:\\d\\d:\\d\\d\r\n");

@@ -29,6 +29,7 @@
 #include "support/proc_stats.h"
 #include "support/sanitized.h"
 #include "support/shared_files.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -314,11 +315,10 @@ TEST(HangUp, AtEveryPlaceOfACallOnEveryLineTheDoorEndsAtOnceAndLosesNothing) {
       Prepare(*runs.back().folder, target, line);
     }
   }
-  std::vector<std::thread> callers;
-  for (Run& run : runs) {
-    callers.emplace_back([&run] { run.outcome = Play(*run.folder, *run.target, *run.line); });
-  }
-  for (std::thread& caller : callers) caller.join();
+  support::SideBySide(runs.size(), [&runs](std::size_t i) {
+    Run& run = runs[i];
+    run.outcome = Play(*run.folder, *run.target, *run.line);
+  });
 
   std::map<std::string, std::pair<double, double>> slowest_and_busiest;  // by line
   for (const Run& run : runs) {

@@ -28,6 +28,7 @@
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -191,11 +192,10 @@ TEST(LockHeldByAnother, EachSharedFilesWaitEndsForAHangUpAndRunsOutIntoTheErrorT
       Prepare(*runs.back().folder, c.file);
     }
   }
-  std::vector<std::thread> callers;
-  for (Run& run : runs) {
-    callers.emplace_back([&run] { run.outcome = Play(*run.folder, run.file, run.way); });
-  }
-  for (std::thread& caller : callers) caller.join();
+  support::SideBySide(runs.size(), [&runs](std::size_t i) {
+    Run& run = runs[i];
+    run.outcome = Play(*run.folder, run.file, run.way);
+  });
 
   for (const Run& run : runs) {
     const FileCase& c = run.file;

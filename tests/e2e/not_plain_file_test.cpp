@@ -7,13 +7,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "door/vantry/kit.h"
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
 #include "support/shared_files.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -69,28 +69,25 @@ TEST(NotPlainFiles, AreRefusedWithAnAccessErrorWithoutBlocking) {
        "Users.Dat"},
   };
   // Each case waits out the error trap's pauses: all at once.
-  std::vector<std::thread> runs;
-  for (const Case& c : cases) {
-    runs.emplace_back([&c] {
-      SCOPED_TRACE(c.what);
-      support::PlayFolder folder;
-      folder.WriteCall();
-      c.lay_out(folder);
-      const fs::file_status before = fs::symlink_status(folder.PathOf(c.refused));
-      std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
-      // The list is first read by the champion screen, after the caller's first answer; the
-      // roster after the instructions question.
-      if (call->WaitFor(support::prompt::kMusic, 10)) {
-        call->Type("n");
-        if (call->WaitFor(support::prompt::kInstructions, 30)) call->Type("n");
-      }
-      EXPECT_EQ(call->WaitExit(20), door::kExitError);
-      EXPECT_NE(folder.ReadFile("VANTRY.ERR").find("ERROR #  75 "), std::string::npos)
-          << folder.ReadFile("VANTRY.ERR");
-      EXPECT_EQ(fs::symlink_status(folder.PathOf(c.refused)).type(), before.type());
-    });
-  }
-  for (std::thread& run : runs) run.join();
+  support::SideBySide(std::size(cases), [&cases](std::size_t i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    support::PlayFolder folder;
+    folder.WriteCall();
+    c.lay_out(folder);
+    const fs::file_status before = fs::symlink_status(folder.PathOf(c.refused));
+    std::unique_ptr<support::DoorCall> call = support::DoorCall::Start(folder.path());
+    // The list is first read by the champion screen, after the caller's first answer; the
+    // roster after the instructions question.
+    if (call->WaitFor(support::prompt::kMusic, 10)) {
+      call->Type("n");
+      if (call->WaitFor(support::prompt::kInstructions, 30)) call->Type("n");
+    }
+    EXPECT_EQ(call->WaitExit(20), door::kExitError);
+    EXPECT_NE(folder.ReadFile("VANTRY.ERR").find("ERROR #  75 "), std::string::npos)
+        << folder.ReadFile("VANTRY.ERR");
+    EXPECT_EQ(fs::symlink_status(folder.PathOf(c.refused)).type(), before.type());
+  });
 }
 
 }  // namespace

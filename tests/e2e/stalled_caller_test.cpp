@@ -17,6 +17,7 @@
 #include "support/caller_script.h"
 #include "support/door_call.h"
 #include "support/play_folder.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -139,22 +140,18 @@ TEST(StalledCaller, AHangUpSignalDuringAStalledWriteEndsTheCallAtOnceEveryTime) 
     std::string door_sys;
   };
   std::vector<Run> runs(kDoors);
-  std::vector<std::thread> callers;
-  for (int i = 0; i < kDoors; ++i) {
-    callers.emplace_back([&runs, i] {
-      PlayFolder folder;
-      const auto line = i % 2 == 0 ? support::LineKind::kSocket : support::LineKind::kPty;
-      std::unique_ptr<DoorCall> call = AtTheInstructions(folder, line);
-      Flood(*call, 0.5 + 0.25 * i);
-      const auto signalled = std::chrono::steady_clock::now();
-      call->Signal(i % 4 < 2 ? SIGHUP : SIGTERM);
-      while (SecondsSince(signalled) < 5 && !call->child().TryReap()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      runs[i] = {call->child().status(), SecondsSince(signalled), folder.ReadFile("DOOR.SYS")};
-    });
-  }
-  for (std::thread& caller : callers) caller.join();
+  support::SideBySide(kDoors, [&runs](std::size_t i) {
+    PlayFolder folder;
+    const auto line = i % 2 == 0 ? support::LineKind::kSocket : support::LineKind::kPty;
+    std::unique_ptr<DoorCall> call = AtTheInstructions(folder, line);
+    Flood(*call, 0.5 + 0.25 * static_cast<double>(i));
+    const auto signalled = std::chrono::steady_clock::now();
+    call->Signal(i % 4 < 2 ? SIGHUP : SIGTERM);
+    while (SecondsSince(signalled) < 5 && !call->child().TryReap()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    runs[i] = {call->child().status(), SecondsSince(signalled), folder.ReadFile("DOOR.SYS")};
+  });
   for (int i = 0; i < kDoors; ++i) {
     SCOPED_TRACE("door " + std::to_string(i));
     EXPECT_EQ(runs[i].exit_code, door::kExitNormal);

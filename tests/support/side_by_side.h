@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -13,13 +14,14 @@
 
 namespace support {
 
-inline void SideBySide(const std::vector<std::function<void()>>& calls) {
+// Runs call(0) ... call(count - 1) side by side.
+inline void SideBySide(std::size_t count, const std::function<void(std::size_t)>& call) {
   std::vector<std::jthread> threads;
-  threads.reserve(calls.size());
-  for (const std::function<void()>& call : calls) {
-    threads.emplace_back([&call] {
+  threads.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    threads.emplace_back([&call, i] {
       try {
-        call();
+        call(i);
       } catch (const std::exception& error) {
         ADD_FAILURE() << "an exception left the call: " << error.what();
       } catch (...) {
@@ -27,6 +29,10 @@ inline void SideBySide(const std::vector<std::function<void()>>& calls) {
       }
     });
   }
+}
+
+inline void SideBySide(const std::vector<std::function<void()>>& calls) {
+  SideBySide(calls.size(), [&calls](std::size_t i) { calls[i](); });
 }
 
 }  // namespace support
